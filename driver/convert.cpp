@@ -1,0 +1,132 @@
+#include "driver/convert.hpp"
+
+#include "driver/command_line.hpp"
+#include "udmf/map_walk.hpp"
+#include "wad/copy_lump.hpp"
+#include "wad/directory.hpp"
+#include "wad/names.hpp"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Each table ends with an empty name, which contains only the empty name.
+constexpr std::array<std::string_view, 13> kMapLumpNames = {
+    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS", "NODES",
+    "SECTORS", "REJECT",  "BLOCKMAP", "BEHAVIOR", "SCRIPTS",  ""};
+
+constexpr std::array<std::string_view, 69> kMapMarkerNames = {
+    "E1M1", "E1M2", "E1M3", "E1M4", "E1M5", "E1M6", "E1M7", "E1M8", "E1M9",
+    "E2M1", "E2M2", "E2M3", "E2M4", "E2M5", "E2M6", "E2M7", "E2M8", "E2M9",
+    "E3M1", "E3M2", "E3M3", "E3M4", "E3M5", "E3M6", "E3M7", "E3M8", "E3M9",
+    "E4M1", "E4M2", "E4M3", "E4M4", "E4M5", "E4M6", "E4M7", "E4M8", "E4M9",
+    "MAP01", "MAP02", "MAP03", "MAP04", "MAP05", "MAP06", "MAP07", "MAP08", "MAP09",
+    "MAP10", "MAP11", "MAP12", "MAP13", "MAP14", "MAP15", "MAP16", "MAP17", "MAP18",
+    "MAP19", "MAP20", "MAP21", "MAP22", "MAP23", "MAP24", "MAP25", "MAP26", "MAP27",
+    "MAP28", "MAP29", "MAP30", "MAP31", "MAP32",
+    "",
+};
+
+template <std::size_t N>
+bool contained_in_any(std::string_view name, const std::array<std::string_view, N>& table) {
+    for (std::string_view table_name : table)
+        if (name_contains(table_name, name))
+            return true;
+    return false;
+}
+
+void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
+                    const LumpEntry& marker, int32_t& entries_done, Console& console) {
+    say(console, std::string(name_text(marker.name)) + " map found\n");
+    append_entry(directory, marker.name, out.position, 0);
+    const int64_t textmap_offset = out.position;
+    CarriedLumps carried = convert_map(out, cursor, entries_done, console);
+    append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
+    if (carried.behavior_entry) {
+        const int64_t offset = out.position;
+        int64_t size = copy_lump(out, *cursor.in, *carried.behavior_entry, console);
+        append_entry(directory, make_name("BEHAVIOR"), offset, size);
+    }
+    if (carried.script_entry) {
+        const int64_t offset = out.position;
+        int64_t size = copy_lump(out, *cursor.in, *carried.script_entry, console);
+        append_entry(directory, carried.script_entry->name, offset, size);
+    }
+    append_entry(directory, make_name("ENDMAP"), out.position, 0);
+}
+
+void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
+                    const LumpEntry& entry, int32_t& entries_done, Console& console) {
+    const std::string_view name = name_text(entry.name);
+    if (!is_map_lump_name(name) && !is_map_name(name)) {
+        const int64_t offset = out.position;
+        int64_t size = copy_lump(out, *cursor.in, entry, console);
+        append_entry(directory, entry.name, offset, size);
+    } else if (entry.size > 0 && !is_node_lump(name)) {
+        warn(console, name,
+             "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
+    }
+    if (passes_marker_test(name))
+        convert_marker(out, cursor, directory, entry, entries_done, console);
+    ++entries_done;
+}
+
+std::string reason(int error) { return std::strerror(error); }
+
+} // namespace
+
+bool is_map_lump_name(std::string_view name) { return contained_in_any(name, kMapLumpNames); }
+
+bool is_map_name(std::string_view name) { return contained_in_any(name, kMapMarkerNames); }
+
+bool passes_marker_test(std::string_view name) {
+    if (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' && name[1] <= '9' && name[2] == 'M')
+        return true;
+    return name.starts_with("MAP") && !name_contains(name, "MAPINFO");
+}
+
+int convert_wad(InputFile& in, OutputFile& out, Console& console) {
+    say(console, "open input file and create output file\n");
+    write_placeholder_header(out);
+    const WadHeader header = read_header(in, console);
+    say(console, std::to_string(header.numlumps) + "\n");
+    DirectoryCursor cursor = open_directory(in, header, console);
+    OutputDirectory directory;
+    int32_t entries_done = 0;
+    LumpEntry entry;
+    while (entries_done < header.numlumps && in.error == 0 && out.error == 0 &&
+           read_entry(cursor, entry))
+        directory_step(out, cursor, directory, entry, entries_done, console);
+
+    if (in.error == 0 && out.error == 0) {
+        say(console, "write lumps\n");
+        const int64_t directory_offset = out.position;
+        write_directory(out, directory, console);
+        say(console, "write header\n");
+        write_final_header(out, static_cast<int32_t>(directory.size()),
+                           static_cast<int32_t>(directory_offset));
+    }
+    if (in.error != 0) {
+        report_error(console, "cannot read " + in.path + ": " + reason(in.error));
+        discard_output(out);
+        return 1;
+    }
+    if (out.error == 0)
+        say(console, "close files\n" + std::to_string(entries_done) + "\n");
+    if (out.error != 0 || !finish_output(out)) {
+        report_error(console, "cannot write " + out.path + ": " + reason(out.error));
+        discard_output(out);
+        return 1;
+    }
+    return console.warnings > 0 ? 2 : 0;
+}
+
+int run_mapquill(const std::vector<std::string>& args, Console& console) {
+    RunFiles files;
+    if (std::optional<int> status = parse_command_line(args, files, console))
+        return *status;
+    int status = convert_wad(files.input, files.output, console);
+    close_input(files.input);
+    return status;
+}

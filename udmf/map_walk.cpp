@@ -1,0 +1,124 @@
+#include "udmf/map_walk.hpp"
+
+#include "udmf/blocks.hpp"
+#include "wad/copy_lump.hpp"
+#include "wad/names.hpp"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// The standard lump order of a map. SCRIPT has no final S so that SCRIPTS matches too; the
+// empty name after it matches every name.
+constexpr std::array<std::string_view, 13> kMapLumpOrder = {
+    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",   "SSECTORS", "NODES",
+    "SECTORS", "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPT", ""};
+
+constexpr std::size_t kFlushAt = 1 << 18;
+
+void flush_text(OutputFile& out, TextWriter& w) {
+    write_bytes(out, w.text.data(), w.text.size());
+    w.text.clear();
+}
+
+// Converts the whole records of a lump that lie inside the file; a tail shorter than one
+// record is ignored.
+void write_records(OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
+                   std::size_t record_size, BlockWriter write_block, MapFormat format,
+                   Console& console) {
+    int64_t count = sound_lump_bytes(in, entry, console) / int64_t(record_size);
+    if (count == 0)
+        return;
+    const int64_t per_chunk = std::max<int64_t>(1, (1 << 16) / int64_t(record_size));
+    int64_t chunk_records = std::min(count, per_chunk);
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(
+        static_cast<std::size_t>(chunk_records) * record_size);
+    for (int64_t first = 0; first < count && in.error == 0 && out.error == 0;) {
+        int64_t wanted = std::min(chunk_records, count - first);
+        std::size_t got = read_at(in, entry.offset + first * int64_t(record_size), buffer.get(),
+                                  static_cast<std::size_t>(wanted) * record_size);
+        int64_t records = static_cast<int64_t>(got / record_size);
+        for (int64_t i = 0; i < records; ++i)
+            write_block(w, format, first + i, buffer.get() + i * int64_t(record_size));
+        if (w.text.size() >= kFlushAt)
+            flush_text(out, w);
+        if (records < wanted)
+            break;
+        first += records;
+    }
+}
+
+} // namespace
+
+bool is_node_lump(std::string_view name) {
+    return name_contains(name, "SSECTORS") || name_contains(name, "SEGS") ||
+           name_contains(name, "REJECT") || name_contains(name, "BLOCKMAP") ||
+           name_contains(name, "NODES");
+}
+
+MapFormat detect_map_format(DirectoryCursor& cursor, Console& console) {
+    const int64_t start = cursor.index;
+    MapFormat format = MapFormat::Doom;
+    LumpEntry entry;
+    if (read_entry(cursor, entry) && name_contains(name_text(entry.name), kMapLumpOrder[0])) {
+        for (std::size_t i = 0; i < 12; ++i) {
+            if (name_contains(name_text(entry.name), "BEHAVIOR")) {
+                say(console, "hexen format map\n");
+                format = MapFormat::Hexen;
+            }
+            if (!read_entry(cursor, entry) ||
+                !name_contains(name_text(entry.name), kMapLumpOrder[i + 1]))
+                break;
+        }
+    }
+    cursor.index = start;
+    return format;
+}
+
+CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
+                         Console& console) {
+    const MapFormat format = detect_map_format(cursor, console);
+    TextWriter w;
+    raw_text(w, format == MapFormat::Hexen ? "namespace = \"ZDoom\";\n\n"
+                                           : "namespace = \"ZDoomTranslated\";\n\n");
+    raw_text(w, "//Converted to UDMF with mapquill by Tavrenko\n\n");
+
+    const bool hexen = format == MapFormat::Hexen;
+    InputFile& in = *cursor.in;
+    CarriedLumps carried;
+    int64_t next = cursor.index;
+    LumpEntry entry;
+    for (std::size_t k = 0; k < 12 && read_entry(cursor, entry); ++k) {
+        std::string_view name = name_text(entry.name);
+        if (!name_contains(name, kMapLumpOrder[k]))
+            break;
+        say(console, std::string(name) + "\n");
+        ++entries_done;
+        if (is_node_lump(name)) {
+            // Node data is rebuilt by the tools that read UDMF.
+        } else if (name_contains(name, "SECTORS")) {
+            write_records(out, w, in, entry, kSectorSize, write_sector_block, format, console);
+        } else if (name_contains(name, "SIDEDEFS")) {
+            write_records(out, w, in, entry, kSidedefSize, write_sidedef_block, format, console);
+        } else if (name_contains(name, "LINEDEFS")) {
+            write_records(out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize,
+                          write_linedef_block, format, console);
+        } else if (name_contains(name, "VERTEXES")) {
+            write_records(out, w, in, entry, kVertexSize, write_vertex_block, format, console);
+        } else if (name_contains(name, "THINGS")) {
+            write_records(out, w, in, entry, hexen ? kHexenThingSize : kDoomThingSize,
+                          write_thing_block, format, console);
+        } else if (name_contains(name, "BEHAVIOR")) {
+            carried.behavior_entry = entry;
+        } else if (name_contains(name, "SCRIPT")) {
+            carried.script_entry = entry;
+        }
+        next = cursor.index;
+    }
+    flush_text(out, w);
+    cursor.index = next;
+    return carried;
+}

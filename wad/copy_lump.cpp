@@ -1,0 +1,38 @@
+#include "wad/copy_lump.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+int64_t sound_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& console) {
+    if (entry.size < 0) {
+        warn(console, name_text(entry.name), "negative size " + std::to_string(entry.size));
+        return 0;
+    }
+    int64_t inside = bytes_inside(in, entry.offset, entry.size);
+    if (inside < entry.size)
+        warn(console, name_text(entry.name),
+             "only " + std::to_string(inside) + " of " + std::to_string(entry.size) +
+                 " bytes lie inside the file (offset " + std::to_string(entry.offset) +
+                 ", file size " + std::to_string(in.size) + ")");
+    return inside;
+}
+
+int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console) {
+    constexpr int64_t kChunk = 1 << 20;
+    int64_t total = sound_lump_bytes(in, entry, console);
+    if (total == 0)
+        return 0;
+    auto chunk = static_cast<std::size_t>(std::min(total, kChunk));
+    auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
+    int64_t done = 0;
+    while (done < total && in.error == 0 && out.error == 0) {
+        auto want = static_cast<std::size_t>(std::min<int64_t>(total - done, int64_t(chunk)));
+        std::size_t got = read_at(in, entry.offset + done, buffer.get(), want);
+        write_bytes(out, buffer.get(), got);
+        done += static_cast<int64_t>(got);
+        if (got < want)
+            break;
+    }
+    return done;
+}

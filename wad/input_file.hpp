@@ -1,0 +1,23 @@
+// The input WAD: a regular file read at absolute positions, never past its size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct InputFile {
+    int fd = -1;
+    std::string path;
+    int64_t size = 0;
+    int error = 0; // errno of the first failed read; reads after it return nothing
+};
+
+// Opens a readable regular file; false for anything else (a directory, a socket, a device).
+bool open_input(InputFile& in, const std::string& path);
+void close_input(InputFile& in);
+
+// Reads up to n bytes at offset, stopping at the end of the file; returns the count read.
+std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n);
+
+// How many of the bytes [offset, offset + size) lie inside the file, counted from offset.
+int64_t bytes_inside(const InputFile& in, int64_t offset, int64_t size);

@@ -1,0 +1,26 @@
+// The output PWAD: created exclusively, written front to back through one buffer, and
+// removed again unless the run completes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct OutputFile {
+    int fd = -1;
+    std::string path;
+    int64_t position = 0; // bytes written so far, buffered ones included
+    std::vector<char> buffer;
+    int error = 0; // errno of the first failed write; writes after it do nothing
+};
+
+// 0 on success, otherwise the errno of the failed create (EEXIST when anything is at the path).
+int create_output(OutputFile& out, const std::string& path);
+void write_bytes(OutputFile& out, const void* data, std::size_t n);
+// Flushes, then overwrites the first bytes of the file (the header) in place.
+void write_at_start(OutputFile& out, const void* data, std::size_t n);
+// Flushes and closes; false (with error set) when anything failed on the way.
+bool finish_output(OutputFile& out);
+// Closes and deletes the file: used for every run that does not complete.
+void discard_output(OutputFile& out);
