@@ -1,0 +1,41 @@
+// Running the converter in tests: in-process through the library, or as the real binary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A private folder, removed with everything in it when the test ends.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::vector<std::string> entries() const; // names of what the folder holds, sorted
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+RunResult run_in_process(const std::vector<std::string>& args);
+
+struct BinaryOptions {
+    std::string cwd;            // empty: the test's own
+    long long file_size_limit = -1; // RLIMIT_FSIZE in bytes; -1 for none
+};
+RunResult run_binary(const std::vector<std::string>& args, const BinaryOptions& options = {});
+
+// An installed game WAD, or "" when its package is absent.
+std::string installed_wad(const std::string& file_name);
+
+// Converts a WAD held in memory; returns the result and the output file's bytes ("" if none).
+struct Conversion {
+    RunResult run;
+    std::string output;
+    bool output_exists = false;
+};
+Conversion convert_bytes(const std::string& input);
