@@ -19,7 +19,8 @@ constexpr const char* kHelpText = "mapquill version 0.3.5b\n"
                                   "          (previous two features will be added later)\n";
 
 bool same_file(int fd_a, int fd_b) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::fstat(fd_a, &a) == 0 && ::fstat(fd_b, &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
@@ -60,8 +61,7 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
             OutputFile created;
             int error = create_output(created, args[i + 1]);
             if (error == EEXIST)
-                return end_run(files, console, "Output file already exists, choose another\n",
-                               1);
+                return end_run(files, console, "Output file already exists, choose another\n", 1);
             if (error != 0)
                 return end_run(files, console,
                                "Cannot create output file " + args[i + 1] + ": " +

@@ -13,19 +13,17 @@ namespace {
 
 // Each table ends with an empty name, which contains only the empty name.
 constexpr std::array<std::string_view, 13> kMapLumpNames = {
-    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS", "NODES",
-    "SECTORS", "REJECT",  "BLOCKMAP", "BEHAVIOR", "SCRIPTS",  ""};
+    "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS", "NODES",
+    "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS", ""};
 
 constexpr std::array<std::string_view, 69> kMapMarkerNames = {
-    "E1M1", "E1M2", "E1M3", "E1M4", "E1M5", "E1M6", "E1M7", "E1M8", "E1M9",
-    "E2M1", "E2M2", "E2M3", "E2M4", "E2M5", "E2M6", "E2M7", "E2M8", "E2M9",
-    "E3M1", "E3M2", "E3M3", "E3M4", "E3M5", "E3M6", "E3M7", "E3M8", "E3M9",
-    "E4M1", "E4M2", "E4M3", "E4M4", "E4M5", "E4M6", "E4M7", "E4M8", "E4M9",
-    "MAP01", "MAP02", "MAP03", "MAP04", "MAP05", "MAP06", "MAP07", "MAP08", "MAP09",
-    "MAP10", "MAP11", "MAP12", "MAP13", "MAP14", "MAP15", "MAP16", "MAP17", "MAP18",
-    "MAP19", "MAP20", "MAP21", "MAP22", "MAP23", "MAP24", "MAP25", "MAP26", "MAP27",
-    "MAP28", "MAP29", "MAP30", "MAP31", "MAP32",
-    "",
+    "E1M1",  "E1M2",  "E1M3",  "E1M4",  "E1M5",  "E1M6",  "E1M7",  "E1M8",  "E1M9",  "E2M1",
+    "E2M2",  "E2M3",  "E2M4",  "E2M5",  "E2M6",  "E2M7",  "E2M8",  "E2M9",  "E3M1",  "E3M2",
+    "E3M3",  "E3M4",  "E3M5",  "E3M6",  "E3M7",  "E3M8",  "E3M9",  "E4M1",  "E4M2",  "E4M3",
+    "E4M4",  "E4M5",  "E4M6",  "E4M7",  "E4M8",  "E4M9",  "MAP01", "MAP02", "MAP03", "MAP04",
+    "MAP05", "MAP06", "MAP07", "MAP08", "MAP09", "MAP10", "MAP11", "MAP12", "MAP13", "MAP14",
+    "MAP15", "MAP16", "MAP17", "MAP18", "MAP19", "MAP20", "MAP21", "MAP22", "MAP23", "MAP24",
+    "MAP25", "MAP26", "MAP27", "MAP28", "MAP29", "MAP30", "MAP31", "MAP32", "",
 };
 
 template <std::size_t N>
@@ -72,13 +70,19 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     ++entries_done;
 }
 
-std::string reason(int error) { return std::strerror(error); }
+std::string reason(int error) {
+    return std::strerror(error);
+}
 
 } // namespace
 
-bool is_map_lump_name(std::string_view name) { return contained_in_any(name, kMapLumpNames); }
+bool is_map_lump_name(std::string_view name) {
+    return contained_in_any(name, kMapLumpNames);
+}
 
-bool is_map_name(std::string_view name) { return contained_in_any(name, kMapMarkerNames); }
+bool is_map_name(std::string_view name) {
+    return contained_in_any(name, kMapMarkerNames);
+}
 
 bool passes_marker_test(std::string_view name) {
     if (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' && name[1] <= '9' && name[2] == 'M')

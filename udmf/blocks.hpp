@@ -9,8 +9,10 @@
 using BlockWriter = void (*)(TextWriter& w, MapFormat format, int64_t index,
                              const unsigned char* record);
 
-void write_vertex_block(TextWriter& w, MapFormat format, int64_t index, const unsigned char* record);
-void write_sector_block(TextWriter& w, MapFormat format, int64_t index, const unsigned char* record);
+void write_vertex_block(TextWriter& w, MapFormat format, int64_t index,
+                        const unsigned char* record);
+void write_sector_block(TextWriter& w, MapFormat format, int64_t index,
+                        const unsigned char* record);
 void write_sidedef_block(TextWriter& w, MapFormat format, int64_t index,
                          const unsigned char* record);
 void write_linedef_block(TextWriter& w, MapFormat format, int64_t index,

@@ -32,8 +32,9 @@ constexpr uint16_t kRepeatSpecial = 0x0200;
 
 // Indexed by the activation type, (flags >> 10) & 7.
 constexpr std::array<std::string_view, 8> kActivationLines = {
-    "playercross = true;\n",  "playeruse = true;\n",    "monstercross = true;\n",
-    "impact = true;\n",       "playerpush = true;\n",   "missilecross = true;\n",
+    "playercross = true;\n",  "playeruse = true;\n",
+    "monstercross = true;\n", "impact = true;\n",
+    "playerpush = true;\n",   "missilecross = true;\n",
     "blocking = true;\n",     "missilecross = true;\nimpact = true;\n",
 };
 
@@ -68,7 +69,9 @@ constexpr std::array<SpecialTranslation, 5> kFixedSpecials = {{
 
 constexpr std::array<std::string_view, 5> kArgKeys = {"arg0", "arg1", "arg2", "arg3", "arg4"};
 
-int64_t side_number(uint16_t side) { return side == 0xFFFF ? -1 : side; }
+int64_t side_number(uint16_t side) {
+    return side == 0xFFFF ? -1 : side;
+}
 
 void write_flag_keys(TextWriter& w, uint16_t flags, const auto& table) {
     for (const FlagKey& flag : table)
@@ -86,7 +89,9 @@ void write_sides_and_vertices(TextWriter& w, uint16_t front, uint16_t back, uint
 }
 
 // arg1 / 256 held in single precision is exact; two decimals, a half rounded upward.
-int64_t alpha_hundredths(uint8_t arg) { return (int64_t(arg) * 100 + 128) / 256; }
+int64_t alpha_hundredths(uint8_t arg) {
+    return (int64_t(arg) * 100 + 128) / 256;
+}
 
 void write_hexen_special(TextWriter& w, const HexenLinedef& line) {
     const uint8_t* args = line.args;

@@ -1,4 +1,5 @@
-// Binary map records of the Doom and Hexen formats, decoded field by field from little-endian bytes.
+// Binary map records of the Doom and Hexen formats, decoded field by field from little-endian
+// bytes.
 #pragma once
 
 #include "wad/records.hpp"
@@ -28,7 +29,9 @@ inline std::string_view texture_name(const unsigned char* bytes) {
 struct Vertex {
     int16_t x, y;
 };
-inline Vertex decode_vertex(const unsigned char* p) { return {read_s16(p), read_s16(p + 2)}; }
+inline Vertex decode_vertex(const unsigned char* p) {
+    return {read_s16(p), read_s16(p + 2)};
+}
 
 struct Sector {
     int16_t floor_height, ceiling_height;
@@ -57,8 +60,9 @@ struct HexenLinedef {
     uint16_t front_side, back_side;
 };
 inline HexenLinedef decode_hexen_linedef(const unsigned char* p) {
-    return {read_u16(p),      read_u16(p + 2), read_u16(p + 4), p[6], {p[7], p[8], p[9], p[10], p[11]},
-            read_u16(p + 12), read_u16(p + 14)};
+    return {
+        read_u16(p),      read_u16(p + 2), read_u16(p + 4), p[6], {p[7], p[8], p[9], p[10], p[11]},
+        read_u16(p + 12), read_u16(p + 14)};
 }
 
 struct DoomLinedef {
@@ -78,9 +82,9 @@ struct HexenThing {
     uint8_t args[5];
 };
 inline HexenThing decode_hexen_thing(const unsigned char* p) {
-    return {read_s16(p),     read_s16(p + 2),  read_s16(p + 4),  read_s16(p + 6),
-            read_s16(p + 8), read_s16(p + 10), read_u16(p + 12), p[14],
-            {p[15], p[16], p[17], p[18], p[19]}};
+    return {read_s16(p),      read_s16(p + 2), read_s16(p + 4),
+            read_s16(p + 6),  read_s16(p + 8), read_s16(p + 10),
+            read_u16(p + 12), p[14],           {p[15], p[16], p[17], p[18], p[19]}};
 }
 
 struct DoomThing {

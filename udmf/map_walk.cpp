@@ -14,8 +14,8 @@ namespace {
 // The standard lump order of a map. SCRIPT has no final S so that SCRIPTS matches too; the
 // empty name after it matches every name.
 constexpr std::array<std::string_view, 13> kMapLumpOrder = {
-    "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",   "SSECTORS", "NODES",
-    "SECTORS", "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPT", ""};
+    "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",   "SSECTORS", "NODES",
+    "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPT", ""};
 
 constexpr std::size_t kFlushAt = 1 << 18;
 

@@ -26,9 +26,13 @@ void open_block(TextWriter& w, std::string_view keyword, int64_t index) {
     w.text += " \n{\n";
 }
 
-void close_block(TextWriter& w) { w.text += "}\n\n"; }
+void close_block(TextWriter& w) {
+    w.text += "}\n\n";
+}
 
-void raw_text(TextWriter& w, std::string_view text) { w.text += text; }
+void raw_text(TextWriter& w, std::string_view text) {
+    w.text += text;
+}
 
 void int_field(TextWriter& w, std::string_view key, int64_t value) {
     begin_field(w, key);

@@ -49,10 +49,9 @@ DirectoryCursor open_directory(InputFile& in, const WadHeader& header, Console& 
     cursor.readable = std::min<int64_t>(header.numlumps, room / int64_t(kEntrySize));
     if (cursor.readable < header.numlumps)
         warn(console, "directory",
-             "only " + std::to_string(cursor.readable) + " of " +
-                 std::to_string(header.numlumps) + " entries lie inside the file (offset " +
-                 std::to_string(header.directory_offset) + ", file size " +
-                 std::to_string(in.size) + ")");
+             "only " + std::to_string(cursor.readable) + " of " + std::to_string(header.numlumps) +
+                 " entries lie inside the file (offset " + std::to_string(header.directory_offset) +
+                 ", file size " + std::to_string(in.size) + ")");
     return cursor;
 }
 

@@ -22,7 +22,8 @@ struct DirectoryCursor {
 using OutputDirectory = std::vector<LumpEntry>;
 
 void write_placeholder_header(OutputFile& out);
-// Warns about a short header, a negative count or offset, and a directory cut off by the file's end.
+// Warns about a short header, a negative count or offset, and a directory cut off by the file's
+// end.
 WadHeader read_header(InputFile& in, Console& console);
 DirectoryCursor open_directory(InputFile& in, const WadHeader& header, Console& console);
 bool read_entry(DirectoryCursor& cursor, LumpEntry& entry);

@@ -13,9 +13,9 @@ LumpEntry decode_entry(const unsigned char* bytes) {
     entry.offset = read_s32(bytes);
     entry.size = read_s32(bytes + 4);
     // Bytes after the first NUL are not part of the name; writing them back would leak them.
-    entry.name = make_name(name_text(LumpName{{char(bytes[8]), char(bytes[9]), char(bytes[10]),
-                                               char(bytes[11]), char(bytes[12]), char(bytes[13]),
-                                               char(bytes[14]), char(bytes[15])}}));
+    entry.name = make_name(
+        name_text(LumpName{{char(bytes[8]), char(bytes[9]), char(bytes[10]), char(bytes[11]),
+                            char(bytes[12]), char(bytes[13]), char(bytes[14]), char(bytes[15])}}));
     return entry;
 }
 

@@ -1,4 +1,5 @@
-// Name tests. Names are never compared for equality: only containment, in one direction or the other.
+// Name tests. Names are never compared for equality: only containment, in one direction or the
+// other.
 #pragma once
 
 #include <string_view>

@@ -54,8 +54,10 @@ const std::vector<CommandCase> kCases = {
     {{"-o", "out.wad", "-o", "EXISTING"}, kExists, 1, {}},
     {{"-i", "IN"}, "No output file (-o) given; type 'mapquill -h' for help\n", 1, {}},
     {{"-o", "out.wad"}, "No input file (-i) given; type 'mapquill -h' for help\n", 1, {}},
-    {{"-cl"}, "No input file (-i) and no output file (-o) given; type 'mapquill -h' for help\n",
-     1, {}},
+    {{"-cl"},
+     "No input file (-i) and no output file (-o) given; type 'mapquill -h' for help\n",
+     1,
+     {}},
     {{"-i", "IN", "-o"}, "No output file (-o) given; type 'mapquill -h' for help\n", 1, {}},
 };
 

@@ -67,8 +67,8 @@ TEST(Conversion, SmallWadByteForByte) {
     EXPECT_EQ(out.magic, "PWAD");
     EXPECT_EQ(out.numlumps, 10);
     EXPECT_EQ(lump_names(out),
-              (std::vector<std::string>{"PLAYPAL", "MAP01", "TEXTMAP", "ENDMAP", "MAP02",
-                                        "TEXTMAP", "BEHAVIOR", "SCRIPTS", "ENDMAP", "COLORMAP"}));
+              (std::vector<std::string>{"PLAYPAL", "MAP01", "TEXTMAP", "ENDMAP", "MAP02", "TEXTMAP",
+                                        "BEHAVIOR", "SCRIPTS", "ENDMAP", "COLORMAP"}));
     EXPECT_EQ(out.lumps[0].data, "pal");
     EXPECT_EQ(out.lumps[2].data,
               kDoomPreamble +
@@ -143,27 +143,49 @@ TEST(Conversion, OutputLayouts) {
     const MapData room = square_room(false);
     const std::vector<LayoutCase> cases = {
         {"MAPINFO is an ordinary lump", {{"MAPINFO", "x"}}, {"MAPINFO"}, 0},
-        {"E1M10 is copied and converted", {{"E1M10", ""}}, {"E1M10", "E1M10", "TEXTMAP", "ENDMAP"}, 0},
+        {"E1M10 is copied and converted",
+         {{"E1M10", ""}},
+         {"E1M10", "E1M10", "TEXTMAP", "ENDMAP"},
+         0},
         {"E5M1 is copied and converted", {{"E5M1", ""}}, {"E5M1", "E5M1", "TEXTMAP", "ENDMAP"}, 0},
-        {"MAP33 too", {{"MAP33", ""}, {"PLAYPAL", "p"}}, {"MAP33", "MAP33", "TEXTMAP", "ENDMAP", "PLAYPAL"}, 0},
+        {"MAP33 too",
+         {{"MAP33", ""}, {"PLAYPAL", "p"}},
+         {"MAP33", "MAP33", "TEXTMAP", "ENDMAP", "PLAYPAL"},
+         0},
         {"an empty name is dropped", {{"", ""}, {"PLAYPAL", "p"}}, {"PLAYPAL"}, 0},
-        {"a marker without map lumps", {{"MAP01", ""}, {"PLAYPAL", "p"}}, {"MAP01", "TEXTMAP", "ENDMAP", "PLAYPAL"}, 0},
-        {"a late TEXTMAP is copied", concat({doom_map("MAP01", room), {{"TEXTMAP", "t"}}}),
-         {"MAP01", "TEXTMAP", "ENDMAP", "TEXTMAP"}, 0},
+        {"a marker without map lumps",
+         {{"MAP01", ""}, {"PLAYPAL", "p"}},
+         {"MAP01", "TEXTMAP", "ENDMAP", "PLAYPAL"},
+         0},
+        {"a late TEXTMAP is copied",
+         concat({doom_map("MAP01", room), {{"TEXTMAP", "t"}}}),
+         {"MAP01", "TEXTMAP", "ENDMAP", "TEXTMAP"},
+         0},
         {"a late node lump is dropped silently",
          concat({{{"MAP01", ""}, {"THINGS", room.things}, {"SEGS", "s"}}}),
-         {"MAP01", "TEXTMAP", "ENDMAP"}, 0},
+         {"MAP01", "TEXTMAP", "ENDMAP"},
+         0},
         {"map without node lumps loses its sectors",
-         {{"MAP01", ""}, {"THINGS", room.things}, {"LINEDEFS", room.linedefs},
-          {"SIDEDEFS", room.sidedefs}, {"VERTEXES", room.vertexes}, {"SECTORS", room.sectors}},
-         {"MAP01", "TEXTMAP", "ENDMAP"}, 2},
+         {{"MAP01", ""},
+          {"THINGS", room.things},
+          {"LINEDEFS", room.linedefs},
+          {"SIDEDEFS", room.sidedefs},
+          {"VERTEXES", room.vertexes},
+          {"SECTORS", room.sectors}},
+         {"MAP01", "TEXTMAP", "ENDMAP"},
+         2},
         {"SCRIPTS without BEHAVIOR is dropped",
-         concat({doom_map("MAP01", room), {{"SCRIPTS", "s"}}}), {"MAP01", "TEXTMAP", "ENDMAP"}, 2},
+         concat({doom_map("MAP01", room), {{"SCRIPTS", "s"}}}),
+         {"MAP01", "TEXTMAP", "ENDMAP"},
+         2},
         {"BEHAVIOR away from BLOCKMAP makes a Doom map",
          concat({doom_map("MAP01", room), {{"PLAYPAL", "p"}, {"BEHAVIOR", "b"}}}),
-         {"MAP01", "TEXTMAP", "ENDMAP", "PLAYPAL"}, 2},
-        {"a map with SCRIPT and no S", concat({hexen_map("MAP01", square_room(true), "b"), {{"SCRIPT", "s"}, {"MAP02", ""}}}),
-         {"MAP01", "TEXTMAP", "BEHAVIOR", "SCRIPT", "ENDMAP", "MAP02", "TEXTMAP", "ENDMAP"}, 0},
+         {"MAP01", "TEXTMAP", "ENDMAP", "PLAYPAL"},
+         2},
+        {"a map with SCRIPT and no S",
+         concat({hexen_map("MAP01", square_room(true), "b"), {{"SCRIPT", "s"}, {"MAP02", ""}}}),
+         {"MAP01", "TEXTMAP", "BEHAVIOR", "SCRIPT", "ENDMAP", "MAP02", "TEXTMAP", "ENDMAP"},
+         0},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,7 +225,8 @@ TEST(Conversion, WalkStopsAtTheFirstLumpOutOfOrder) {
     const std::string textmap = parse_wad(c.output).lumps[1].data;
     EXPECT_NE(textmap.find("vertex //vertex 3 "), std::string::npos);
     EXPECT_EQ(textmap.find("sector //"), std::string::npos);
-    EXPECT_EQ(c.run.err, "mapquill: warning: SECTORS: left out of the output with its 26 bytes of data\n");
+    EXPECT_EQ(c.run.err,
+              "mapquill: warning: SECTORS: left out of the output with its 26 bytes of data\n");
 }
 
 TEST(Conversion, RecordTailIsIgnoredSilently) {
@@ -228,7 +251,8 @@ TEST(Conversion, LeftOutLumpsWithDataWarn) {
         {{{"E1", "ab"}}, "E1: left out of the output with its 2 bytes of data"},
         {{{"", "a"}}, "(empty name): left out of the output with its 1 bytes of data"},
         {{{"MAP01", "marker data"}}, "MAP01: left out of the output with its 11 bytes of data"},
-        {{{"PLAYPAL", "p"}, {"BEHAVIOR", "bb"}}, "BEHAVIOR: left out of the output with its 2 bytes of data"},
+        {{{"PLAYPAL", "p"}, {"BEHAVIOR", "bb"}},
+         "BEHAVIOR: left out of the output with its 2 bytes of data"},
     };
     for (const LeftOut& c : cases) {
         Conversion conversion = convert_bytes(build_wad(c.input));

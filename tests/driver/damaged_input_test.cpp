@@ -28,7 +28,8 @@ TEST(DamagedInput, BrokenHeadersGiveAnEmptyPwad) {
         {"six bytes", std::string("PWAD\x01\x00", 6), 1,
          w + "header: only 6 of 12 bytes present; the rest taken as zero\n" + w +
              "directory: only 0 of 1 entries lie inside the file (offset 0, file size 6)\n"},
-        {"negative count", build_raw_wad(-3, 12, "", {}), -3, w + "header: negative lump count -3\n"},
+        {"negative count", build_raw_wad(-3, 12, "", {}), -3,
+         w + "header: negative lump count -3\n"},
         {"negative directory offset", build_raw_wad(2, -16, "", {{12, 0, "A"}, {12, 0, "B"}}), 2,
          w + "header: negative directory offset -16\n"},
         {"directory beyond the end", build_raw_wad(1, 4000, "", {}), 1,
@@ -60,7 +61,7 @@ TEST(DamagedInput, DirectoryCutShortIsReadAsFarAsItGoes) {
 struct LumpCase {
     std::string what;
     int32_t offset, size; // of a lump named PLAYPAL
-    std::string copied; // the output lump's data
+    std::string copied;   // the output lump's data
     std::string warning;
 };
 
@@ -68,23 +69,29 @@ TEST(DamagedInput, CopiedLumpsKeepOnlyTheirBytesInsideTheFile) {
     // File: 12-byte header, "abcdefgh" at 12..19, one directory entry at 20..35.
     const std::vector<LumpCase> cases = {
         {"negative size", 12, -5, "", "PLAYPAL: negative size -5"},
-        {"runs past the end", 30, 100, std::string("AYPAL\0", 6), "PLAYPAL: only 6 of 100 bytes lie inside the file (offset 30, file size 36)"},
-        {"starts past the end", 500, 4, "", "PLAYPAL: only 0 of 4 bytes lie inside the file (offset 500, file size 36)"},
-        {"negative offset", -2, 4, "", "PLAYPAL: only 0 of 4 bytes lie inside the file (offset -2, file size 36)"},
+        {"runs past the end", 30, 100, std::string("AYPAL\0", 6),
+         "PLAYPAL: only 6 of 100 bytes lie inside the file (offset 30, file size 36)"},
+        {"starts past the end", 500, 4, "",
+         "PLAYPAL: only 0 of 4 bytes lie inside the file (offset 500, file size 36)"},
+        {"negative offset", -2, 4, "",
+         "PLAYPAL: only 0 of 4 bytes lie inside the file (offset -2, file size 36)"},
         {"offset plus size beyond 32 bits", 0x7FFFFFF0, 0x7FFFFFF0, "",
-         "PLAYPAL: only 0 of 2147483632 bytes lie inside the file (offset 2147483632, file size 36)"},
+         "PLAYPAL: only 0 of 2147483632 bytes lie inside the file (offset 2147483632, file size "
+         "36)"},
         {"size 0 anywhere", -77, 0, "", ""},
         {"wholly inside", 14, 3, "cde", ""},
     };
     for (const LumpCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Conversion conversion = convert_bytes(build_raw_wad(1, 20, "abcdefgh", {{c.offset, c.size, "PLAYPAL"}}));
+        Conversion conversion =
+            convert_bytes(build_raw_wad(1, 20, "abcdefgh", {{c.offset, c.size, "PLAYPAL"}}));
         ParsedWad out = parse_wad(conversion.output);
         ASSERT_TRUE(out.well_formed);
         ASSERT_EQ(out.lumps.size(), 1u);
         EXPECT_EQ(out.lumps[0].data, c.copied);
         EXPECT_EQ(out.lumps[0].offset, 12);
-        EXPECT_EQ(conversion.run.err, c.warning.empty() ? "" : "mapquill: warning: " + c.warning + "\n");
+        EXPECT_EQ(conversion.run.err,
+                  c.warning.empty() ? "" : "mapquill: warning: " + c.warning + "\n");
         EXPECT_EQ(conversion.run.status, c.warning.empty() ? 0 : 2);
     }
 }
@@ -93,9 +100,11 @@ TEST(DamagedInput, RecordLumpsConvertOnlyWholeRecordsInsideTheFile) {
     // THINGS claims 1000 bytes at the end of the file, where two records and 3 bytes remain.
     const std::string things = doom_thing_record(1, 2, 0, 1, 0) + doom_thing_record(3, 4, 0, 2, 0);
     const int32_t data_offset = 12 + 3 * 16;
-    std::string input = build_raw_wad(3, 12, "",
-                                      {{0, 0, "MAP01"}, {data_offset, 1000, "THINGS"}, {data_offset, 8, "BEHAVIOR"}}) +
-                        things + "xyz";
+    std::string input =
+        build_raw_wad(
+            3, 12, "",
+            {{0, 0, "MAP01"}, {data_offset, 1000, "THINGS"}, {data_offset, 8, "BEHAVIOR"}}) +
+        things + "xyz";
     Conversion c = convert_bytes(input);
     ParsedWad out = parse_wad(c.output);
     ASSERT_TRUE(out.well_formed);
@@ -119,7 +128,8 @@ TEST(DamagedInput, CarriedBehaviorKeepsOnlyItsBytesInsideTheFile) {
     EXPECT_EQ(out.lumps[2].name, "BEHAVIOR");
     EXPECT_EQ(out.lumps[2].size, 2);
     EXPECT_EQ(c.run.err, "mapquill: warning: BEHAVIOR: only 2 of 50 bytes lie inside the file "
-                         "(offset " + std::to_string(input.size() - 2) + ", file size " +
+                         "(offset " +
+                             std::to_string(input.size() - 2) + ", file size " +
                              std::to_string(input.size()) + ")\n");
     EXPECT_EQ(c.run.status, 2);
 }

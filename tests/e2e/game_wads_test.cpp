@@ -30,7 +30,7 @@ TEST_P(GameWad, EveryLumpCarriedAndEveryMapConverted) {
     ASSERT_TRUE(out.well_formed);
 
     const std::vector<std::pair<std::string, std::pair<std::string, std::size_t>>> kinds = {
-        {"THINGS", {"thing //thing ", 10}},     {"LINEDEFS", {"linedef //linedef ", 14}},
+        {"THINGS", {"thing //thing ", 10}},       {"LINEDEFS", {"linedef //linedef ", 14}},
         {"SIDEDEFS", {"sidedef //sidedef ", 30}}, {"VERTEXES", {"vertex //vertex ", 4}},
         {"SECTORS", {"sector //sector ", 26}},
     };
@@ -71,6 +71,8 @@ TEST_P(GameWad, EveryLumpCarriedAndEveryMapConverted) {
 
 INSTANTIATE_TEST_SUITE_P(Freedoom, GameWad,
                          ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+                         [](const auto& info) {
+                             return info.param.substr(0, info.param.find('.'));
+                         });
 
 } // namespace

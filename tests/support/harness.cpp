@@ -65,6 +65,30 @@ RunResult run_in_process(const std::vector<std::string>& args) {
 }
 
 RunResult run_binary(const std::vector<std::string>& args, const BinaryOptions& options) {
+    return run_program(MAPQUILL_BINARY, args, options);
+}
+
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+std::string source_file(const std::string& relative) {
+    return std::string(MAPQUILL_SOURCE_DIR) + "/" + relative;
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const BinaryOptions& options) {
     TempDir capture;
     const std::string out_path = capture.file("stdout"), err_path = capture.file("stderr");
     pid_t child = ::fork();
@@ -82,7 +106,8 @@ RunResult run_binary(const std::vector<std::string>& args, const BinaryOptions& 
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
         std::vector<char*> argv;
-        std::string binary = MAPQUILL_BINARY;
+        std::string binary =
+            program.find('/') == std::string::npos ? find_program(program) : program;
         argv.push_back(binary.data());
         std::vector<std::string> copies = args;
         for (std::string& arg : copies)

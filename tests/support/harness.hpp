@@ -24,10 +24,17 @@ struct RunResult {
 RunResult run_in_process(const std::vector<std::string>& args);
 
 struct BinaryOptions {
-    std::string cwd;            // empty: the test's own
+    std::string cwd;                // empty: the test's own
     long long file_size_limit = -1; // RLIMIT_FSIZE in bytes; -1 for none
 };
 RunResult run_binary(const std::vector<std::string>& args, const BinaryOptions& options = {});
+// Any program, found on PATH when its name has no slash.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const BinaryOptions& options = {});
+// The full path of a program on PATH, or "".
+std::string find_program(const std::string& name);
+// A file of this source tree, e.g. "examples/sample.wad".
+std::string source_file(const std::string& relative);
 
 // An installed game WAD, or "" when its package is absent.
 std::string installed_wad(const std::string& file_name);

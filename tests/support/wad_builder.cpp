@@ -45,7 +45,9 @@ std::string build_raw_wad(int32_t numlumps, int32_t directory_offset, const std:
     return wad;
 }
 
-std::string vertex_record(int x, int y) { return le16(x) + le16(y); }
+std::string vertex_record(int x, int y) {
+    return le16(x) + le16(y);
+}
 
 std::string sector_record(int floor, int ceiling, const std::string& floor_texture,
                           const std::string& ceiling_texture, int light, int special, int tag) {
@@ -61,8 +63,7 @@ std::string sidedef_record(int x_offset, int y_offset, const std::string& upper,
 
 std::string doom_linedef_record(int v1, int v2, int flags, int special, int tag, int front,
                                 int back) {
-    return le16(v1) + le16(v2) + le16(flags) + le16(special) + le16(tag) + le16(front) +
-           le16(back);
+    return le16(v1) + le16(v2) + le16(flags) + le16(special) + le16(tag) + le16(front) + le16(back);
 }
 
 static std::string five_args(const std::vector<int>& args) {
@@ -89,10 +90,17 @@ std::string hexen_thing_record(int tid, int x, int y, int height, int angle, int
 }
 
 std::vector<TestLump> doom_map(const std::string& marker, const MapData& map) {
-    return {{marker, ""},           {"THINGS", map.things},     {"LINEDEFS", map.linedefs},
-            {"SIDEDEFS", map.sidedefs}, {"VERTEXES", map.vertexes}, {"SEGS", "segs"},
-            {"SSECTORS", "ssec"},   {"NODES", "nodes"},         {"SECTORS", map.sectors},
-            {"REJECT", "r"},        {"BLOCKMAP", "blockmap"}};
+    return {{marker, ""},
+            {"THINGS", map.things},
+            {"LINEDEFS", map.linedefs},
+            {"SIDEDEFS", map.sidedefs},
+            {"VERTEXES", map.vertexes},
+            {"SEGS", "segs"},
+            {"SSECTORS", "ssec"},
+            {"NODES", "nodes"},
+            {"SECTORS", map.sectors},
+            {"REJECT", "r"},
+            {"BLOCKMAP", "blockmap"}};
 }
 
 std::vector<TestLump> hexen_map(const std::string& marker, const MapData& map,

@@ -1,33 +1,12 @@
-#include "udmf/blocks.hpp"
 #include "tests/support/wad_builder.hpp"
-
-#include <gtest/gtest.h>
+#include "tests/udmf/block_case.hpp"
 
 namespace {
 
-struct BlockCase {
-    std::string what;
-    MapFormat format;
-    int64_t index;
-    std::string record;
-    std::string block;
-};
-
-void check_blocks(BlockWriter write, const std::vector<BlockCase>& cases) {
-    for (const BlockCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        TextWriter w;
-        write(w, c.format, c.index, reinterpret_cast<const unsigned char*>(c.record.data()));
-        EXPECT_EQ(w.text, c.block);
-    }
-}
-
-constexpr MapFormat kDoom = MapFormat::Doom;
-constexpr MapFormat kHexen = MapFormat::Hexen;
-
 TEST(GeometryBlocks, Vertices) {
     check_blocks(write_vertex_block,
-                 {{"origin", kDoom, 0, vertex_record(0, 0), "vertex //vertex 0 \n{\nx = 0.0;\ny = 0.0;\n}\n\n"},
+                 {{"origin", kDoom, 0, vertex_record(0, 0),
+                   "vertex //vertex 0 \n{\nx = 0.0;\ny = 0.0;\n}\n\n"},
                   {"extremes", kHexen, 65535, vertex_record(-32768, 32767),
                    "vertex //vertex 65535 \n{\nx = -32768.0;\ny = 32767.0;\n}\n\n"}});
 }

@@ -1,0 +1,29 @@
+// A record's bytes in, the exact block text out.
+#pragma once
+
+#include "udmf/blocks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct BlockCase {
+    std::string what;
+    MapFormat format;
+    int64_t index;
+    std::string record;
+    std::string block;
+};
+
+inline void check_blocks(BlockWriter write, const std::vector<BlockCase>& cases) {
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextWriter w;
+        write(w, c.format, c.index, reinterpret_cast<const unsigned char*>(c.record.data()));
+        EXPECT_EQ(w.text, c.block);
+    }
+}
+
+inline constexpr MapFormat kDoom = MapFormat::Doom;
+inline constexpr MapFormat kHexen = MapFormat::Hexen;
