@@ -1,0 +1,137 @@
+// Fuzz target: the whole conversion of an arbitrary byte string as the input WAD. It aborts
+// unless the run ends with 0 or 2 (2 exactly when a warning was given) and the output is a
+// well-formed PWAD no larger than 64 times what the input's directory refers to, plus 4 KiB.
+#include "driver/convert.hpp"
+#include "wad/input_file.hpp"
+#include "wad/output_file.hpp"
+#include "wad/records.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void fail(const char* why) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", why);
+    std::abort();
+}
+
+int64_t field32(const std::string& bytes, std::size_t at) {
+    return read_s32(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+// 16 bytes per entry the converter can read, plus each entry's data inside the file.
+int64_t referenced_bytes(const std::string& input) {
+    std::string header = input.substr(0, 12);
+    header.resize(12, '\0');
+    const int64_t numlumps = field32(header, 4), directory = field32(header, 8);
+    const int64_t size = static_cast<int64_t>(input.size());
+    if (numlumps <= 0 || directory < 0 || directory >= size)
+        return 0;
+    const int64_t entries = std::min(numlumps, (size - directory) / 16);
+    int64_t total = 0;
+    for (int64_t i = 0; i < entries; ++i) {
+        const auto at = static_cast<std::size_t>(directory + 16 * i);
+        const int64_t offset = field32(input, at), length = field32(input, at + 4);
+        total += 16;
+        if (length > 0 && offset >= 0 && offset < size)
+            total += std::min(length, size - offset);
+    }
+    return total;
+}
+
+void check_output(const std::string& output, int64_t bound) {
+    if (static_cast<int64_t>(output.size()) > bound)
+        fail("output out of proportion to the input");
+    if (output.size() < 12 || output.compare(0, 4, "PWAD") != 0)
+        fail("no PWAD header");
+    const int64_t numlumps = field32(output, 4), directory = field32(output, 8);
+    const int64_t size = static_cast<int64_t>(output.size());
+    if (numlumps < 0 || directory < 12 || directory + 16 * numlumps != size)
+        fail("directory not at the end of the file");
+    for (int64_t i = 0; i < numlumps; ++i) {
+        const auto at = static_cast<std::size_t>(directory + 16 * i);
+        const int64_t offset = field32(output, at), length = field32(output, at + 4);
+        if (offset < 12 || length < 0 || offset + length > directory)
+            fail("entry data outside the lump area");
+    }
+}
+
+double largest_ratio = 0;
+
+// Memory-backed when the machine has it: the target writes two files per input.
+struct WorkFolder {
+    std::string path;
+    WorkFolder() {
+        char pattern[] = "/dev/shm/mapquill-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern) && !::mkdtemp(std::strcpy(pattern, "/tmp/mapquill-fuzz-XXXXXX")))
+            fail("mkdtemp");
+        path = pattern;
+    }
+    ~WorkFolder() { std::filesystem::remove_all(path); }
+};
+
+std::string slurp(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+} // namespace
+
+// Output size over what the input's directory refers to, the largest seen in this process.
+double largest_output_ratio() {
+    return largest_ratio;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const WorkFolder work;
+    const std::string& folder = work.path;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string in_path = folder + "/in.wad", out_path = folder + "/out.wad";
+    std::FILE* in_file = std::fopen(in_path.c_str(), "wb");
+    if (!in_file || std::fwrite(data, 1, size, in_file) != size || std::fclose(in_file) != 0)
+        fail("cannot write the input");
+    ::unlink(out_path.c_str());
+
+    InputFile in;
+    OutputFile out;
+    if (!open_input(in, in_path) || create_output(out, out_path) != 0)
+        fail("cannot open the files");
+    char* said = nullptr;
+    std::size_t said_size = 0;
+    Console console;
+    console.out = std::fopen("/dev/null", "w");
+    console.err = ::open_memstream(&said, &said_size);
+    const int status = convert_wad(in, out, console);
+    close_input(in);
+    std::fclose(console.out);
+    std::fclose(console.err);
+    const std::string warnings(said, said_size);
+    std::free(said);
+
+    if (status != 0 && status != 2)
+        fail("exit status neither 0 nor 2");
+    if ((status == 2) != (console.warnings > 0) || (status == 2) == warnings.empty())
+        fail("exit status 2 not exactly when warned");
+    std::FILE* out_file = std::fopen(out_path.c_str(), "rb");
+    if (!out_file)
+        fail("no output file");
+    const std::string output = slurp(out_file);
+    std::fclose(out_file);
+    const int64_t referenced = referenced_bytes(input);
+    check_output(output, 64 * referenced + 4096);
+    if (referenced > 0)
+        largest_ratio = std::max(largest_ratio, double(output.size()) / double(referenced));
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Writes the seed corpus: small WADs with Doom and Hexen maps, odd names and damaged
+// directories. Run: make_fuzz_seeds FOLDER
+#include "tests/support/wad_builder.hpp"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
+        return 1;
+    }
+    const std::string folder = argv[1];
+    auto join = [](std::vector<std::vector<TestLump>> parts) {
+        std::vector<TestLump> all;
+        for (auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    std::vector<TestLump> doom = doom_map("MAP01", square_room(false));
+    std::vector<TestLump> hexen = hexen_map("E1M1", square_room(true), "ACS");
+    std::vector<std::pair<std::string, std::string>> seeds = {
+        {"doom-map", build_wad(join({{{"PLAYPAL", "pal"}}, doom}))},
+        {"hexen-map", build_wad(join({hexen, {{"SCRIPTS", "script 1 OPEN {}"}}}))},
+        {"odd-names", build_wad({{"", "x"},
+                                 {"LINE", "ab"},
+                                 {"E1M10", ""},
+                                 {"MAP33", "y"},
+                                 {"MAPINFO", "z"},
+                                 {"E1", ""},
+                                 {"MAP", ""},
+                                 {"ABCDEFGH", "8"}})},
+        {"no-nodes", build_wad({{"MAP01", ""},
+                                {"THINGS", square_room(false).things},
+                                {"VERTEXES", square_room(false).vertexes},
+                                {"SECTORS", square_room(false).sectors}})},
+        {"short-header", std::string("IWAD\x02", 5)},
+        {"negative-count", build_raw_wad(-1, 12, "", {})},
+        {"negative-directory", build_raw_wad(1, -4, "", {{12, 0, "A"}})},
+        {"directory-cut-short", build_raw_wad(9, 16, "abcd", {{12, 4, "PLAYPAL"}})},
+        {"lump-overflow",
+         build_raw_wad(2, 12, "", {{0x7FFFFFF0, 0x7FFFFFF0, "PLAYPAL"}, {-8, 100, "COLORMAP"}})},
+        {"huge-record-lump",
+         build_raw_wad(2, 12, "", {{0, 0, "MAP01"}, {12, 0x7FFFFFFF, "THINGS"}})},
+    };
+    for (const auto& [name, bytes] : seeds)
+        write_file(folder + "/" + name + ".wad", bytes);
+    return 0;
+}
