@@ -17,16 +17,9 @@ constexpr std::array<std::string_view, 13> kMapLumpOrder = {
     "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",   "SSECTORS", "NODES",
     "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPT", ""};
 
-constexpr std::size_t kFlushAt = 1 << 18;
-
-void flush_text(OutputFile& out, TextWriter& w) {
-    write_bytes(out, w.text.data(), w.text.size());
-    w.text.clear();
-}
-
 // Converts the whole records of a lump that lie inside the file; a tail shorter than one
 // record is ignored.
-void write_records(OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
+void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
                    std::size_t record_size, BlockWriter write_block, MapFormat format,
                    Console& console) {
     int64_t count = sound_lump_bytes(in, entry, console) / int64_t(record_size);
@@ -43,8 +36,6 @@ void write_records(OutputFile& out, TextWriter& w, InputFile& in, const LumpEntr
         int64_t records = static_cast<int64_t>(got / record_size);
         for (int64_t i = 0; i < records; ++i)
             write_block(w, format, first + i, buffer.get() + i * int64_t(record_size));
-        if (w.text.size() >= kFlushAt)
-            flush_text(out, w);
         if (records < wanted)
             break;
         first += records;
@@ -82,6 +73,7 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
                          Console& console) {
     const MapFormat format = detect_map_format(cursor, console);
     TextWriter w;
+    attach_text(w, out);
     raw_text(w, format == MapFormat::Hexen ? "namespace = \"ZDoom\";\n\n"
                                            : "namespace = \"ZDoomTranslated\";\n\n");
     raw_text(w, "//Converted to UDMF with mapquill by Tavrenko\n\n");
@@ -118,7 +110,7 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
         }
         next = cursor.index;
     }
-    flush_text(out, w);
+    finish_text(w);
     cursor.index = next;
     return carried;
 }

@@ -1,72 +1,75 @@
 #include "udmf/text_writer.hpp"
 
-#include <charconv>
+#include "wad/output_file.hpp"
 
 namespace {
 
-void append_int(std::string& text, int64_t value) {
-    char digits[24];
-    auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
-}
-
-void begin_field(TextWriter& w, std::string_view key) {
-    w.text += key;
-    w.text += " = ";
+void grow_owned(TextWriter& w, std::size_t capacity) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (w.used > 0)
+        std::memcpy(bigger.get(), w.buffer, w.used);
+    w.owned = std::move(bigger);
+    w.buffer = w.owned.get();
+    w.capacity = capacity;
 }
 
 } // namespace
 
-void open_block(TextWriter& w, std::string_view keyword, int64_t index) {
-    w.text += keyword;
-    w.text += " //";
-    w.text += keyword;
-    w.text += ' ';
-    append_int(w.text, index);
-    w.text += " \n{\n";
+void grow_text(TextWriter& w, std::size_t more) {
+    if (!w.sink) {
+        grow_owned(w, std::max<std::size_t>(2 * w.capacity, w.used + more + 4096));
+        return;
+    }
+    commit_output(*w.sink, w.used);
+    w.used = 0;
+    const std::size_t want = std::max<std::size_t>(more, kOutputBufferSize / 4);
+    if (char* room = output_room(*w.sink, want)) {
+        w.buffer = room;
+        w.capacity = want;
+    } else if (w.owned.get() != w.buffer || w.capacity < more) {
+        // The output has failed and the run will end; the text only needs somewhere to go.
+        grow_owned(w, more + 4096);
+    }
 }
 
-void close_block(TextWriter& w) {
-    w.text += "}\n\n";
+void attach_text(TextWriter& w, OutputFile& out) {
+    w.sink = &out;
+    w.used = 0;
+    w.capacity = 0;
 }
 
-void raw_text(TextWriter& w, std::string_view text) {
-    w.text += text;
-}
-
-void int_field(TextWriter& w, std::string_view key, int64_t value) {
-    begin_field(w, key);
-    append_int(w.text, value);
-    w.text += ";\n";
-}
-
-void coord_field(TextWriter& w, std::string_view key, int64_t value) {
-    begin_field(w, key);
-    append_int(w.text, value);
-    w.text += ".0;\n";
+void finish_text(TextWriter& w) {
+    if (w.sink && w.buffer != w.owned.get())
+        commit_output(*w.sink, w.used);
+    w.sink = nullptr;
+    w.buffer = nullptr;
+    w.used = w.capacity = 0;
 }
 
 void hundredths_field(TextWriter& w, std::string_view key, int64_t hundredths) {
-    begin_field(w, key);
-    append_int(w.text, hundredths / 100);
-    w.text += '.';
-    w.text += static_cast<char>('0' + hundredths % 100 / 10);
-    w.text += static_cast<char>('0' + hundredths % 10);
-    w.text += ";\n";
+    char* at = put(put(text_room(w, key.size() + 29), key), " = ");
+    at = put_int(at, hundredths / 100);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + hundredths % 100 / 10);
+    *at++ = static_cast<char>('0' + hundredths % 10);
+    at = put(at, ";\n");
+    w.used = static_cast<std::size_t>(at - w.buffer);
 }
 
 void string_field(TextWriter& w, std::string_view key, std::string_view value) {
-    begin_field(w, key);
-    w.text += '"';
-    for (char c : value) {
-        if (c == '"' || c == '\\')
-            w.text += '\\';
-        w.text += c;
+    char* at = put(put(text_room(w, key.size() + 2 * value.size() + 7), key), " = \"");
+    bool plain = true;
+    for (char c : value)
+        plain &= c != '"' && c != '\\';
+    if (plain) {
+        at = put(at, value);
+    } else {
+        for (char c : value) {
+            if (c == '"' || c == '\\')
+                *at++ = '\\';
+            *at++ = c;
+        }
     }
-    w.text += "\";\n";
-}
-
-void bool_field(TextWriter& w, std::string_view key) {
-    w.text += key;
-    w.text += " = true;\n";
+    at = put(at, "\";\n");
+    w.used = static_cast<std::size_t>(at - w.buffer);
 }

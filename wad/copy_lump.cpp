@@ -1,7 +1,6 @@
 #include "wad/copy_lump.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 int64_t sound_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& console) {
@@ -19,17 +18,16 @@ int64_t sound_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& c
 }
 
 int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console) {
-    constexpr int64_t kChunk = 1 << 20;
-    int64_t total = sound_lump_bytes(in, entry, console);
-    if (total == 0)
-        return 0;
-    auto chunk = static_cast<std::size_t>(std::min(total, kChunk));
-    auto buffer = std::make_unique_for_overwrite<char[]>(chunk);
+    const int64_t total = sound_lump_bytes(in, entry, console);
     int64_t done = 0;
-    while (done < total && in.error == 0 && out.error == 0) {
-        auto want = static_cast<std::size_t>(std::min<int64_t>(total - done, int64_t(chunk)));
-        std::size_t got = read_at(in, entry.offset + done, buffer.get(), want);
-        write_bytes(out, buffer.get(), got);
+    while (done < total && in.error == 0) {
+        // Read straight into the output's buffer: no copy in between.
+        auto want = static_cast<std::size_t>(std::min<int64_t>(total - done, kOutputBufferSize));
+        char* room = output_room(out, want);
+        if (!room)
+            break;
+        std::size_t got = read_at(in, entry.offset + done, room, want);
+        commit_output(out, got);
         done += static_cast<int64_t>(got);
         if (got < want)
             break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ bool open_input(InputFile& in, const std::string& path) {
     in.path = path;
     in.size = st.st_size;
     in.error = 0;
+    in.window_size = 0;
     return true;
 }
 
@@ -36,11 +38,15 @@ int64_t bytes_inside(const InputFile& in, int64_t offset, int64_t size) {
     return std::min(size, in.size - offset);
 }
 
-std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n) {
-    auto wanted = static_cast<std::size_t>(bytes_inside(in, offset, static_cast<int64_t>(n)));
+namespace {
+
+constexpr std::size_t kWindowSize = 1 << 17;
+constexpr std::size_t kSmallRead = 1 << 14;
+
+std::size_t read_fully(InputFile& in, int64_t offset, char* buffer, std::size_t wanted) {
     std::size_t done = 0;
     while (done < wanted && in.error == 0) {
-        ssize_t got = ::pread(in.fd, static_cast<char*>(buffer) + done, wanted - done,
+        ssize_t got = ::pread(in.fd, buffer + done, wanted - done,
                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (got < 0 && errno == EINTR)
             continue;
@@ -52,4 +58,26 @@ std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n) 
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+} // namespace
+
+std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n) {
+    auto wanted = static_cast<std::size_t>(bytes_inside(in, offset, static_cast<int64_t>(n)));
+    char* into = static_cast<char*>(buffer);
+    if (wanted >= kSmallRead || in.error != 0)
+        return read_fully(in, offset, into, wanted);
+    const bool in_window = offset >= in.window_start &&
+                           offset + int64_t(wanted) <= in.window_start + int64_t(in.window_size);
+    if (!in_window) {
+        if (!in.window)
+            in.window = std::make_unique_for_overwrite<char[]>(kWindowSize);
+        auto fill = static_cast<std::size_t>(bytes_inside(in, offset, int64_t(kWindowSize)));
+        in.window_start = offset;
+        in.window_size = read_fully(in, offset, in.window.get(), fill);
+        if (in.window_size < wanted)
+            return 0;
+    }
+    std::memcpy(into, in.window.get() + (offset - in.window_start), wanted);
+    return wanted;
 }

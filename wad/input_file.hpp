@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct InputFile {
@@ -10,6 +11,11 @@ struct InputFile {
     std::string path;
     int64_t size = 0;
     int error = 0; // errno of the first failed read; reads after it return nothing
+    // Small reads are served from one window read ahead, since WADs hold thousands of
+    // small lumps back to back.
+    std::unique_ptr<char[]> window;
+    int64_t window_start = 0;
+    std::size_t window_size = 0;
 };
 
 // Opens a readable regular file; false for anything else (a directory, a socket, a device).

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 18;
-
 void write_all(OutputFile& out, const char* data, std::size_t n) {
     while (n > 0 && out.error == 0) {
         ssize_t put = ::write(out.fd, data, n);
@@ -25,8 +23,16 @@ void write_all(OutputFile& out, const char* data, std::size_t n) {
 }
 
 void flush(OutputFile& out) {
-    write_all(out, out.buffer.data(), out.buffer.size());
-    out.buffer.clear();
+    write_all(out, out.buffer.get(), out.buffered);
+    out.buffered = 0;
+}
+
+// Every offset in a WAD is a signed 32-bit number; a larger file cannot be described.
+bool fits(OutputFile& out, std::size_t n) {
+    if (static_cast<uint64_t>(out.position) + n <= static_cast<uint64_t>(INT32_MAX))
+        return true;
+    out.error = EFBIG;
+    return false;
 }
 
 } // namespace
@@ -39,31 +45,39 @@ int create_output(OutputFile& out, const std::string& path) {
     out.fd = fd;
     out.path = path;
     out.position = 0;
-    out.buffer.clear();
-    out.buffer.reserve(kBufferSize);
+    out.buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize);
+    out.buffered = 0;
     out.error = 0;
     return 0;
 }
 
 void write_bytes(OutputFile& out, const void* data, std::size_t n) {
-    if (out.error != 0)
+    if (out.error != 0 || !fits(out, n))
         return;
-    // Every offset in a WAD is a signed 32-bit number; a larger file cannot be described.
-    if (static_cast<uint64_t>(out.position) + n > static_cast<uint64_t>(INT32_MAX)) {
-        out.error = EFBIG;
-        return;
-    }
     out.position += static_cast<int64_t>(n);
-    const char* bytes = static_cast<const char*>(data);
-    if (out.buffer.size() + n <= kBufferSize) {
-        out.buffer.insert(out.buffer.end(), bytes, bytes + n);
+    if (out.buffered + n > kOutputBufferSize)
+        flush(out);
+    if (n >= kOutputBufferSize) {
+        write_all(out, static_cast<const char*>(data), n);
         return;
     }
-    flush(out);
-    if (n >= kBufferSize)
-        write_all(out, bytes, n);
-    else
-        out.buffer.insert(out.buffer.end(), bytes, bytes + n);
+    std::memcpy(out.buffer.get() + out.buffered, data, n);
+    out.buffered += n;
+}
+
+char* output_room(OutputFile& out, std::size_t n) {
+    if (out.error != 0)
+        return nullptr;
+    if (out.buffered + n > kOutputBufferSize)
+        flush(out);
+    return out.error == 0 ? out.buffer.get() + out.buffered : nullptr;
+}
+
+void commit_output(OutputFile& out, std::size_t n) {
+    if (out.error != 0 || !fits(out, n))
+        return;
+    out.position += static_cast<int64_t>(n);
+    out.buffered += n;
 }
 
 void write_at_start(OutputFile& out, const void* data, std::size_t n) {
@@ -90,5 +104,5 @@ void discard_output(OutputFile& out) {
         ::unlink(out.path.c_str());
     out.fd = -1;
     out.path.clear();
-    out.buffer.clear();
+    out.buffered = 0;
 }

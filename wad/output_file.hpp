@@ -4,20 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
+
+inline constexpr std::size_t kOutputBufferSize = 1 << 20;
 
 struct OutputFile {
     int fd = -1;
     std::string path;
     int64_t position = 0; // bytes written so far, buffered ones included
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer;
+    std::size_t buffered = 0;
     int error = 0; // errno of the first failed write; writes after it do nothing
 };
 
 // 0 on success, otherwise the errno of the failed create (EEXIST when anything is at the path).
 int create_output(OutputFile& out, const std::string& path);
 void write_bytes(OutputFile& out, const void* data, std::size_t n);
+// Room for up to kOutputBufferSize bytes at the end of the buffer, to fill in place and then
+// commit_output as many as were filled; nullptr after a failed write.
+char* output_room(OutputFile& out, std::size_t n);
+void commit_output(OutputFile& out, std::size_t n);
 // Flushes, then overwrites the first bytes of the file (the header) in place.
 void write_at_start(OutputFile& out, const void* data, std::size_t n);
 // Flushes and closes; false (with error set) when anything failed on the way.

@@ -21,7 +21,7 @@ inline void check_blocks(BlockWriter write, const std::vector<BlockCase>& cases)
         SCOPED_TRACE(c.what);
         TextWriter w;
         write(w, c.format, c.index, reinterpret_cast<const unsigned char*>(c.record.data()));
-        EXPECT_EQ(w.text, c.block);
+        EXPECT_EQ(text_of(w), c.block);
     }
 }
 

@@ -128,8 +128,8 @@ TEST(LinedefBlocks, AlphaOfEveryArgumentRoundsHalfUp) {
         TextWriter w;
         const std::string record = hexen(kUse, 208, {0, arg});
         write_linedef_block(w, kHexen, 3, reinterpret_cast<const unsigned char*>(record.data()));
-        EXPECT_EQ(w.text, kHead + "alpha = " + alpha_by_decimal_rounding(arg) +
-                              ";\nrenderstyle = \"translucent\";\nplayeruse = true;\n" + kTail);
+        EXPECT_EQ(text_of(w), kHead + "alpha = " + alpha_by_decimal_rounding(arg) +
+                                  ";\nrenderstyle = \"translucent\";\nplayeruse = true;\n" + kTail);
     }
 }
 
