@@ -77,6 +77,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
                            "This not yet included feature will allow the user\n"
                            "to convert selected maps.\n",
                            0);
+        } else if (arg == "-engine") {
+            files.profile = Profile::Engine;
         }
     }
     const bool no_input = files.input.fd < 0;

@@ -1,6 +1,7 @@
 // The command line: opens the input, creates the output, or ends the run with a message.
 #pragma once
 
+#include "udmf/map_records.hpp"
 #include "wad/console.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"
@@ -12,6 +13,7 @@
 struct RunFiles {
     InputFile input;
     OutputFile output;
+    Profile profile = Profile::Default;
 };
 
 // The arguments after the program name. Returns the exit status when the run ends here,

@@ -35,11 +35,12 @@ bool contained_in_any(std::string_view name, const std::array<std::string_view, 
 }
 
 void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
-                    const LumpEntry& marker, int32_t& entries_done, Console& console) {
+                    const LumpEntry& marker, int32_t& entries_done, Profile profile,
+                    Console& console) {
     say(console, std::string(name_text(marker.name)) + " map found\n");
     append_entry(directory, marker.name, out.position, 0);
     const int64_t textmap_offset = out.position;
-    CarriedLumps carried = convert_map(out, cursor, entries_done, console);
+    CarriedLumps carried = convert_map(out, cursor, entries_done, profile, console);
     append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
     if (carried.behavior_entry) {
         const int64_t offset = out.position;
@@ -55,7 +56,8 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
 }
 
 void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
-                    const LumpEntry& entry, int32_t& entries_done, Console& console) {
+                    const LumpEntry& entry, int32_t& entries_done, Profile profile,
+                    Console& console) {
     const std::string_view name = name_text(entry.name);
     if (!is_map_lump_name(name) && !is_map_name(name)) {
         const int64_t offset = out.position;
@@ -66,7 +68,7 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
     }
     if (passes_marker_test(name))
-        convert_marker(out, cursor, directory, entry, entries_done, console);
+        convert_marker(out, cursor, directory, entry, entries_done, profile, console);
     ++entries_done;
 }
 
@@ -90,7 +92,7 @@ bool passes_marker_test(std::string_view name) {
     return name.starts_with("MAP") && !name_contains(name, "MAPINFO");
 }
 
-int convert_wad(InputFile& in, OutputFile& out, Console& console) {
+int convert_wad(InputFile& in, OutputFile& out, Profile profile, Console& console) {
     say(console, "open input file and create output file\n");
     write_placeholder_header(out);
     const WadHeader header = read_header(in, console);
@@ -101,7 +103,7 @@ int convert_wad(InputFile& in, OutputFile& out, Console& console) {
     LumpEntry entry;
     while (entries_done < header.numlumps && in.error == 0 && out.error == 0 &&
            read_entry(cursor, entry))
-        directory_step(out, cursor, directory, entry, entries_done, console);
+        directory_step(out, cursor, directory, entry, entries_done, profile, console);
 
     if (in.error == 0 && out.error == 0) {
         say(console, "write lumps\n");
@@ -130,7 +132,7 @@ int run_mapquill(const std::vector<std::string>& args, Console& console) {
     RunFiles files;
     if (std::optional<int> status = parse_command_line(args, files, console))
         return *status;
-    int status = convert_wad(files.input, files.output, console);
+    int status = convert_wad(files.input, files.output, files.profile, console);
     close_input(files.input);
     return status;
 }

@@ -113,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console console;
     console.out = std::fopen("/dev/null", "w");
     console.err = ::open_memstream(&said, &said_size);
-    const int status = convert_wad(in, out, console);
+    // Both profiles get their share of the inputs.
+    const Profile profile = size % 2 ? Profile::Engine : Profile::Default;
+    const int status = convert_wad(in, out, profile, console);
     close_input(in);
     std::fclose(console.out);
     std::fclose(console.err);

@@ -6,15 +6,16 @@
 
 #include <cstdint>
 
-using BlockWriter = void (*)(TextWriter& w, MapFormat format, int64_t index,
+using BlockWriter = void (*)(TextWriter& w, MapFormat format, Profile profile, int64_t index,
                              const unsigned char* record);
 
-void write_vertex_block(TextWriter& w, MapFormat format, int64_t index,
+void write_vertex_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
                         const unsigned char* record);
-void write_sector_block(TextWriter& w, MapFormat format, int64_t index,
+void write_sector_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
                         const unsigned char* record);
-void write_sidedef_block(TextWriter& w, MapFormat format, int64_t index,
+void write_sidedef_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
                          const unsigned char* record);
-void write_linedef_block(TextWriter& w, MapFormat format, int64_t index,
+void write_linedef_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
                          const unsigned char* record);
-void write_thing_block(TextWriter& w, MapFormat format, int64_t index, const unsigned char* record);
+void write_thing_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+                       const unsigned char* record);

@@ -1,6 +1,7 @@
 #include "udmf/blocks.hpp"
 
-void write_vertex_block(TextWriter& w, MapFormat, int64_t index, const unsigned char* record) {
+void write_vertex_block(TextWriter& w, MapFormat, Profile, int64_t index,
+                        const unsigned char* record) {
     const Vertex v = decode_vertex(record);
     open_block(w, "vertex", index);
     coord_field(w, "x", v.x);
@@ -8,7 +9,7 @@ void write_vertex_block(TextWriter& w, MapFormat, int64_t index, const unsigned 
     close_block(w);
 }
 
-void write_sector_block(TextWriter& w, MapFormat format, int64_t index,
+void write_sector_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
                         const unsigned char* record) {
     const Sector s = decode_sector(record);
     open_block(w, "sector", index);
@@ -16,7 +17,9 @@ void write_sector_block(TextWriter& w, MapFormat format, int64_t index,
     int_field(w, "heightceiling", s.ceiling_height);
     string_field(w, "texturefloor", s.floor_texture);
     string_field(w, "textureceiling", s.ceiling_texture);
-    int_field(w, format == MapFormat::Hexen ? "special" : "type", s.special > 0 ? s.special : 0);
+    // The translated namespace has no "type" key; the engine profile uses the one it reads.
+    const bool special_key = format == MapFormat::Hexen || profile == Profile::Engine;
+    int_field(w, special_key ? "special" : "type", s.special > 0 ? s.special : 0);
     int_field(w, "id", s.tag);
     if (s.tag != 0)
         bool_field(w, "dropactors");
@@ -24,7 +27,8 @@ void write_sector_block(TextWriter& w, MapFormat format, int64_t index,
     close_block(w);
 }
 
-void write_sidedef_block(TextWriter& w, MapFormat, int64_t index, const unsigned char* record) {
+void write_sidedef_block(TextWriter& w, MapFormat, Profile, int64_t index,
+                         const unsigned char* record) {
     const Sidedef s = decode_sidedef(record);
     open_block(w, "sidedef", index);
     // "-" and other one-character names mean no texture.

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 13> kMapLumpOrder = {
 // record is ignored.
 void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
                    std::size_t record_size, BlockWriter write_block, MapFormat format,
-                   Console& console) {
+                   Profile profile, Console& console) {
     int64_t count = sound_lump_bytes(in, entry, console) / int64_t(record_size);
     if (count == 0)
         return;
@@ -35,7 +35,7 @@ void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const Lu
                                   static_cast<std::size_t>(wanted) * record_size);
         int64_t records = static_cast<int64_t>(got / record_size);
         for (int64_t i = 0; i < records; ++i)
-            write_block(w, format, first + i, buffer.get() + i * int64_t(record_size));
+            write_block(w, format, profile, first + i, buffer.get() + i * int64_t(record_size));
         if (records < wanted)
             break;
         first += records;
@@ -70,7 +70,7 @@ MapFormat detect_map_format(DirectoryCursor& cursor, Console& console) {
 }
 
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
-                         Console& console) {
+                         Profile profile, Console& console) {
     const MapFormat format = detect_map_format(cursor, console);
     TextWriter w;
     attach_text(w, out);
@@ -92,17 +92,20 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
         if (is_node_lump(name)) {
             // Node data is rebuilt by the tools that read UDMF.
         } else if (name_contains(name, "SECTORS")) {
-            write_records(out, w, in, entry, kSectorSize, write_sector_block, format, console);
+            write_records(out, w, in, entry, kSectorSize, write_sector_block, format, profile,
+                          console);
         } else if (name_contains(name, "SIDEDEFS")) {
-            write_records(out, w, in, entry, kSidedefSize, write_sidedef_block, format, console);
+            write_records(out, w, in, entry, kSidedefSize, write_sidedef_block, format, profile,
+                          console);
         } else if (name_contains(name, "LINEDEFS")) {
             write_records(out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize,
-                          write_linedef_block, format, console);
+                          write_linedef_block, format, profile, console);
         } else if (name_contains(name, "VERTEXES")) {
-            write_records(out, w, in, entry, kVertexSize, write_vertex_block, format, console);
+            write_records(out, w, in, entry, kVertexSize, write_vertex_block, format, profile,
+                          console);
         } else if (name_contains(name, "THINGS")) {
             write_records(out, w, in, entry, hexen ? kHexenThingSize : kDoomThingSize,
-                          write_thing_block, format, console);
+                          write_thing_block, format, profile, console);
         } else if (name_contains(name, "BEHAVIOR")) {
             carried.behavior_entry = entry;
         } else if (name_contains(name, "SCRIPT")) {

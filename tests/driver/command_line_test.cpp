@@ -41,6 +41,7 @@ const std::vector<CommandCase> kCases = {
     {{"-h", "-i", "IN", "-o", "out.wad"}, kConverted, 0, {"out.wad"}},
     {{"-i", "IN", "-o", "out.wad", "-cl", "junk", "-H"}, kConverted, 0, {"out.wad"}},
     {{"-input", "IN", "-output", "out.wad"}, kConverted, 0, {"out.wad"}},
+    {{"-engine", "-i", "IN", "-o", "out.wad", "-engine"}, kConverted, 0, {"out.wad"}},
     {{"-o", "out.wad", "-i", "IN"}, kConverted, 0, {"out.wad"}},
     {{"-i", "MISSING", "-i", "IN", "-o", "out.wad"}, kInvalid, 1, {}},
     {{"-i", "IN", "-i", "IN", "-o", "out.wad"}, kConverted, 0, {"out.wad"}},

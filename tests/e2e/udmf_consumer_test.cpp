@@ -8,17 +8,26 @@
 
 namespace {
 
-class UdmfConsumer : public ::testing::TestWithParam<std::string> {};
+struct ConsumerCase {
+    std::string wad;
+    bool engine;
+};
+
+class UdmfConsumer : public ::testing::TestWithParam<ConsumerCase> {};
 
 TEST_P(UdmfConsumer, ZdbspReadsEveryConvertedMap) {
     if (find_program("zdbsp").empty())
         GTEST_SKIP() << "zdbsp is not installed (Debian package zdbsp)";
+    const std::string& wad = GetParam().wad;
     const std::string input =
-        GetParam() == "sample" ? source_file("examples/sample.wad") : installed_wad(GetParam());
+        wad == "sample" ? source_file("examples/sample.wad") : installed_wad(wad);
     if (input.empty())
-        GTEST_SKIP() << GetParam() << " is not installed (Debian packages freedoom, freedm)";
+        GTEST_SKIP() << wad << " is not installed (Debian packages freedoom, freedm)";
     TempDir dir;
-    RunResult convert = run_binary({"-i", input, "-o", dir.file("udmf.wad")});
+    std::vector<std::string> args = {"-i", input, "-o", dir.file("udmf.wad")};
+    if (GetParam().engine)
+        args.push_back("-engine");
+    RunResult convert = run_binary(args);
     ASSERT_EQ(convert.status, 0) << convert.err;
 
     RunResult nodes = run_program("zdbsp", {"-o", dir.file("nodes.wad"), dir.file("udmf.wad")});
@@ -31,7 +40,14 @@ TEST_P(UdmfConsumer, ZdbspReadsEveryConvertedMap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Wads, UdmfConsumer, ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad", "sample"),
-    [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+    Wads, UdmfConsumer,
+    ::testing::Values(ConsumerCase{"freedoom1.wad", false}, ConsumerCase{"freedoom2.wad", false},
+                      ConsumerCase{"freedm.wad", false}, ConsumerCase{"sample", false},
+                      ConsumerCase{"freedoom1.wad", true}, ConsumerCase{"freedoom2.wad", true},
+                      ConsumerCase{"freedm.wad", true}, ConsumerCase{"sample", true}),
+    [](const auto& info) {
+        return info.param.wad.substr(0, info.param.wad.find('.')) +
+               (info.param.engine ? "_engine" : "");
+    });
 
 } // namespace
