@@ -65,6 +65,8 @@ std::size_t read_fully(InputFile& in, int64_t offset, char* buffer, std::size_t 
 std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n) {
     auto wanted = static_cast<std::size_t>(bytes_inside(in, offset, static_cast<int64_t>(n)));
     char* into = static_cast<char*>(buffer);
+    if (wanted == 0)
+        return 0;
     if (wanted >= kSmallRead || in.error != 0)
         return read_fully(in, offset, into, wanted);
     const bool in_window = offset >= in.window_start &&
