@@ -72,7 +72,8 @@ TEST(Faults, InputWithoutReadPermission) {
 
 TEST(Faults, OutputsThatCannotBeCreated) {
     TempDir dir;
-    write_file(dir.file("in.wad"), build_wad({{"PLAYPAL", "p"}}));
+    const std::string input = build_wad({{"PLAYPAL", "p"}});
+    write_file(dir.file("in.wad"), input);
     for (const std::string& output :
          {dir.file("missing/out.wad"), std::string("/proc/mapquill-test.wad")}) {
         SCOPED_TRACE(output);
@@ -82,6 +83,7 @@ TEST(Faults, OutputsThatCannotBeCreated) {
         EXPECT_EQ(result.status, 1);
         EXPECT_FALSE(fs::exists(output));
     }
+    EXPECT_EQ(read_file(dir.file("in.wad")), input);
 }
 
 TEST(Faults, ExistingOutputsAreLeftAlone) {
