@@ -42,14 +42,8 @@ void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const Lu
     }
 }
 
-} // namespace
-
-bool is_node_lump(std::string_view name) {
-    return name_contains(name, "SSECTORS") || name_contains(name, "SEGS") ||
-           name_contains(name, "REJECT") || name_contains(name, "BLOCKMAP") ||
-           name_contains(name, "NODES");
-}
-
+// Hexen format exactly when THINGS to BLOCKMAP are followed directly by BEHAVIOR. Leaves the
+// cursor where it was.
 MapFormat detect_map_format(DirectoryCursor& cursor, Console& console) {
     const int64_t start = cursor.index;
     MapFormat format = MapFormat::Doom;
@@ -67,6 +61,14 @@ MapFormat detect_map_format(DirectoryCursor& cursor, Console& console) {
     }
     cursor.index = start;
     return format;
+}
+
+} // namespace
+
+bool is_node_lump(std::string_view name) {
+    return name_contains(name, "SSECTORS") || name_contains(name, "SEGS") ||
+           name_contains(name, "REJECT") || name_contains(name, "BLOCKMAP") ||
+           name_contains(name, "NODES");
 }
 
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,

@@ -24,6 +24,3 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
 
 // SEGS, SSECTORS, NODES, REJECT and BLOCKMAP: dropped, since UDMF tools build their own nodes.
 bool is_node_lump(std::string_view name);
-
-// Hexen format exactly when THINGS to BLOCKMAP are followed directly by BEHAVIOR.
-MapFormat detect_map_format(DirectoryCursor& cursor, Console& console);
