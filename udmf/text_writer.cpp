@@ -22,14 +22,8 @@ void grow_text(TextWriter& w, std::size_t more) {
     }
     commit_output(*w.sink, w.used);
     w.used = 0;
-    const std::size_t want = std::max<std::size_t>(more, kOutputBufferSize / 4);
-    if (char* room = output_room(*w.sink, want)) {
-        w.buffer = room;
-        w.capacity = want;
-    } else if (w.owned.get() != w.buffer || w.capacity < more) {
-        // The output has failed and the run will end; the text only needs somewhere to go.
-        grow_owned(w, more + 4096);
-    }
+    w.capacity = std::max<std::size_t>(more, kOutputBufferSize / 4);
+    w.buffer = output_room(*w.sink, w.capacity);
 }
 
 void attach_text(TextWriter& w, OutputFile& out) {
@@ -39,7 +33,7 @@ void attach_text(TextWriter& w, OutputFile& out) {
 }
 
 void finish_text(TextWriter& w) {
-    if (w.sink && w.buffer != w.owned.get())
+    if (w.sink)
         commit_output(*w.sink, w.used);
     w.sink = nullptr;
     w.buffer = nullptr;

@@ -20,13 +20,10 @@ int64_t sound_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& c
 int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console) {
     const int64_t total = sound_lump_bytes(in, entry, console);
     int64_t done = 0;
-    while (done < total && in.error == 0) {
+    while (done < total && in.error == 0 && out.error == 0) {
         // Read straight into the output's buffer: no copy in between.
         auto want = static_cast<std::size_t>(std::min<int64_t>(total - done, kOutputBufferSize));
-        char* room = output_room(out, want);
-        if (!room)
-            break;
-        std::size_t got = read_at(in, entry.offset + done, room, want);
+        std::size_t got = read_at(in, entry.offset + done, output_room(out, want), want);
         commit_output(out, got);
         done += static_cast<int64_t>(got);
         if (got < want)

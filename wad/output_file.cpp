@@ -52,30 +52,27 @@ int create_output(OutputFile& out, const std::string& path) {
 }
 
 void write_bytes(OutputFile& out, const void* data, std::size_t n) {
-    if (out.error != 0 || !fits(out, n))
-        return;
-    out.position += static_cast<int64_t>(n);
-    if (out.buffered + n > kOutputBufferSize)
-        flush(out);
-    if (n >= kOutputBufferSize) {
-        write_all(out, static_cast<const char*>(data), n);
+    if (n < kOutputBufferSize) {
+        std::memcpy(output_room(out, n), data, n);
+        commit_output(out, n);
         return;
     }
-    std::memcpy(out.buffer.get() + out.buffered, data, n);
-    out.buffered += n;
+    if (out.error != 0 || !fits(out, n))
+        return;
+    flush(out);
+    out.position += static_cast<int64_t>(n);
+    write_all(out, static_cast<const char*>(data), n);
 }
 
 char* output_room(OutputFile& out, std::size_t n) {
-    if (out.error != 0)
-        return nullptr;
     if (out.buffered + n > kOutputBufferSize)
         flush(out);
-    return out.error == 0 ? out.buffer.get() + out.buffered : nullptr;
+    return out.buffer.get() + out.buffered;
 }
 
 void commit_output(OutputFile& out, std::size_t n) {
     if (out.error != 0 || !fits(out, n))
-        return;
+        return; // after a failure the bytes go nowhere
     out.position += static_cast<int64_t>(n);
     out.buffered += n;
 }

@@ -22,7 +22,8 @@ struct OutputFile {
 int create_output(OutputFile& out, const std::string& path);
 void write_bytes(OutputFile& out, const void* data, std::size_t n);
 // Room for up to kOutputBufferSize bytes at the end of the buffer, to fill in place and then
-// commit_output as many as were filled; nullptr after a failed write.
+// commit_output as many as were filled. After a failed write the room is still there, but
+// what is committed to it is dropped.
 char* output_room(OutputFile& out, std::size_t n);
 void commit_output(OutputFile& out, std::size_t n);
 // Flushes, then overwrites the first bytes of the file (the header) in place.
