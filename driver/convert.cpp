@@ -34,6 +34,14 @@ bool contained_in_any(std::string_view name, const std::array<std::string_view, 
     return false;
 }
 
+// Copies a lump's data to the output and lists it there under the given name.
+void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,
+                   const LumpEntry& entry, const LumpName& name, Console& console) {
+    const int64_t offset = out.position;
+    const int64_t size = copy_lump(out, in, entry, console);
+    append_entry(directory, name, offset, size);
+}
+
 void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& marker, int32_t& entries_done, Profile profile,
                     Console& console) {
@@ -42,16 +50,12 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     const int64_t textmap_offset = out.position;
     CarriedLumps carried = convert_map(out, cursor, entries_done, profile, console);
     append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
-    if (carried.behavior_entry) {
-        const int64_t offset = out.position;
-        int64_t size = copy_lump(out, *cursor.in, *carried.behavior_entry, console);
-        append_entry(directory, make_name("BEHAVIOR"), offset, size);
-    }
-    if (carried.script_entry) {
-        const int64_t offset = out.position;
-        int64_t size = copy_lump(out, *cursor.in, *carried.script_entry, console);
-        append_entry(directory, carried.script_entry->name, offset, size);
-    }
+    if (carried.behavior_entry)
+        copy_and_list(out, *cursor.in, directory, *carried.behavior_entry, make_name("BEHAVIOR"),
+                      console);
+    if (carried.script_entry)
+        copy_and_list(out, *cursor.in, directory, *carried.script_entry, carried.script_entry->name,
+                      console);
     append_entry(directory, make_name("ENDMAP"), out.position, 0);
 }
 
@@ -59,14 +63,11 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
                     const LumpEntry& entry, int32_t& entries_done, Profile profile,
                     Console& console) {
     const std::string_view name = name_text(entry.name);
-    if (!is_map_lump_name(name) && !is_map_name(name)) {
-        const int64_t offset = out.position;
-        int64_t size = copy_lump(out, *cursor.in, entry, console);
-        append_entry(directory, entry.name, offset, size);
-    } else if (entry.size > 0 && !is_node_lump(name)) {
+    if (!is_map_lump_name(name) && !is_map_name(name))
+        copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
+    else if (entry.size > 0 && !is_node_lump(name))
         warn(console, name,
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
-    }
     if (passes_marker_test(name))
         convert_marker(out, cursor, directory, entry, entries_done, profile, console);
     ++entries_done;
