@@ -1,10 +1,8 @@
 #include "driver/convert.hpp"
-
-#include <csignal>
+#include "wad/platform.hpp"
 
 int main(int argc, char** argv) {
-    // A file-size limit must surface as a failed write that we clean up after, not kill us.
-    std::signal(SIGXFSZ, SIG_IGN);
+    prepare_process();
     Console console;
     return run_mapquill(std::vector<std::string>(argv + 1, argv + argc), console);
 }

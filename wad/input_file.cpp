@@ -3,33 +3,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 bool open_input(InputFile& in, const std::string& path) {
-    // Non-blocking so that a FIFO cannot hang the open; it is refused below anyway.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    FileHandle file = kNoFile;
+    int64_t size = 0;
+    if (!open_regular_file(path, file, size))
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     close_input(in);
-    in.fd = fd;
+    in.file = file;
     in.path = path;
-    in.size = st.st_size;
+    in.size = size;
     in.error = 0;
     in.window_size = 0;
     return true;
 }
 
+bool is_open(const InputFile& in) {
+    return in.file != kNoFile;
+}
+
 void close_input(InputFile& in) {
-    if (in.fd >= 0)
-        ::close(in.fd);
-    in.fd = -1;
+    close_file(in.file);
+    in.file = kNoFile;
 }
 
 int64_t bytes_inside(const InputFile& in, int64_t offset, int64_t size) {
@@ -46,13 +41,12 @@ constexpr std::size_t kSmallRead = 1 << 14;
 std::size_t read_fully(InputFile& in, int64_t offset, char* buffer, std::size_t wanted) {
     std::size_t done = 0;
     while (done < wanted && in.error == 0) {
-        ssize_t got = ::pread(in.fd, buffer + done, wanted - done,
-                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (got < 0 && errno == EINTR)
-            continue;
+        int64_t got = read_file_at(in.file, offset + static_cast<int64_t>(done), buffer + done,
+                                   wanted - done, in.error);
         if (got <= 0) {
             // The file is shorter than it was when opened, or the device failed.
-            in.error = got < 0 ? errno : EIO;
+            if (got == 0)
+                in.error = EIO;
             break;
         }
         done += static_cast<std::size_t>(got);

@@ -1,13 +1,15 @@
 // The input WAD: a regular file read at absolute positions, never past its size.
 #pragma once
 
+#include "wad/platform.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 struct InputFile {
-    int fd = -1;
+    FileHandle file = kNoFile;
     std::string path;
     int64_t size = 0;
     int error = 0; // errno of the first failed read; reads after it return nothing
@@ -20,6 +22,7 @@ struct InputFile {
 
 // Opens a readable regular file; false for anything else (a directory, a socket, a device).
 bool open_input(InputFile& in, const std::string& path);
+bool is_open(const InputFile& in);
 void close_input(InputFile& in);
 
 // Reads up to n bytes at offset, stopping at the end of the file; returns the count read.

@@ -3,23 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 void write_all(OutputFile& out, const char* data, std::size_t n) {
-    while (n > 0 && out.error == 0) {
-        ssize_t put = ::write(out.fd, data, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            out.error = put < 0 ? errno : EIO;
-            return;
-        }
-        data += put;
-        n -= static_cast<std::size_t>(put);
-    }
+    if (out.error == 0 && n > 0)
+        out.error = append_to_file(out.pending.file, data, n);
 }
 
 void flush(OutputFile& out) {
@@ -37,12 +26,10 @@ bool fits(OutputFile& out, std::size_t n) {
 
 } // namespace
 
-int create_output(OutputFile& out, const std::string& path) {
-    // O_EXCL refuses anything at the path, a dangling symlink included.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    out.fd = fd;
+int create_output(OutputFile& out, const std::string& path, bool allow_unnamed) {
+    int error = create_pending_file(out.pending, path, allow_unnamed);
+    if (error != 0)
+        return error;
     out.path = path;
     out.position = 0;
     out.buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize);
@@ -81,25 +68,24 @@ void write_at_start(OutputFile& out, const void* data, std::size_t n) {
     flush(out);
     if (out.error != 0)
         return;
-    ssize_t put = ::pwrite(out.fd, data, n, 0);
-    if (put != static_cast<ssize_t>(n))
-        out.error = put < 0 ? errno : EIO;
+    out.error = write_file_at(out.pending.file, 0, data, n);
+}
+
+bool is_open(const OutputFile& out) {
+    return out.pending.file != kNoFile;
 }
 
 bool finish_output(OutputFile& out) {
     flush(out);
-    if (out.fd >= 0 && ::close(out.fd) != 0 && out.error == 0)
-        out.error = errno;
-    out.fd = -1;
+    if (out.error != 0)
+        abandon_pending_file(out.pending);
+    else
+        out.error = publish_pending_file(out.pending);
     return out.error == 0;
 }
 
 void discard_output(OutputFile& out) {
-    if (out.fd >= 0)
-        ::close(out.fd);
-    if (!out.path.empty())
-        ::unlink(out.path.c_str());
-    out.fd = -1;
+    abandon_pending_file(out.pending);
     out.path.clear();
     out.buffered = 0;
 }

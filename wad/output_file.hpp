@@ -1,6 +1,8 @@
-// The output PWAD: created exclusively, written front to back through one buffer, and
-// removed again unless the run completes.
+// The output PWAD: written front to back through one buffer where nobody can see it, and
+// given its name only once it is complete.
 #pragma once
+
+#include "wad/platform.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,7 @@
 inline constexpr std::size_t kOutputBufferSize = 1 << 20;
 
 struct OutputFile {
-    int fd = -1;
+    PendingFile pending;
     std::string path;
     int64_t position = 0; // bytes written so far, buffered ones included
     std::unique_ptr<char[]> buffer;
@@ -19,7 +21,8 @@ struct OutputFile {
 };
 
 // 0 on success, otherwise the errno of the failed create (EEXIST when anything is at the path).
-int create_output(OutputFile& out, const std::string& path);
+int create_output(OutputFile& out, const std::string& path, bool allow_unnamed = true);
+bool is_open(const OutputFile& out);
 void write_bytes(OutputFile& out, const void* data, std::size_t n);
 // Room for up to kOutputBufferSize bytes at the end of the buffer, to fill in place and then
 // commit_output as many as were filled. After a failed write the room is still there, but
@@ -28,7 +31,8 @@ char* output_room(OutputFile& out, std::size_t n);
 void commit_output(OutputFile& out, std::size_t n);
 // Flushes, then overwrites the first bytes of the file (the header) in place.
 void write_at_start(OutputFile& out, const void* data, std::size_t n);
-// Flushes and closes; false (with error set) when anything failed on the way.
+// Flushes, closes and gives the file its name; false (with error set) when anything failed on
+// the way, EEXIST when something appeared at the path meanwhile.
 bool finish_output(OutputFile& out);
-// Closes and deletes the file: used for every run that does not complete.
+// Closes and forgets the file: used for every run that does not complete.
 void discard_output(OutputFile& out);

@@ -89,8 +89,22 @@ std::string source_file(const std::string& relative) {
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const BinaryOptions& options) {
-    TempDir capture;
-    const std::string out_path = capture.file("stdout"), err_path = capture.file("stderr");
+    RunningProgram running = start_program(program, args, options);
+    return wait_for(running);
+}
+
+RunningProgram start_program(const std::string& program, const std::vector<std::string>& args,
+                             const BinaryOptions& options) {
+    RunningProgram running;
+    std::string pattern = (fs::temp_directory_path() / "mapquill-capture-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    running.capture = pattern;
+    const std::string out_path = running.capture + "/stdout";
+    const std::string err_path = running.capture + "/stderr";
+    int closed_pipe[2] = {-1, -1};
+    if (options.stdout_to == StdoutTo::ClosedPipe && ::pipe(closed_pipe) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t child = ::fork();
     if (child == 0) {
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
@@ -101,7 +115,17 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                          static_cast<rlim_t>(options.file_size_limit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (options.ignore_sigint)
+            std::signal(SIGINT, SIG_IGN);
+        int out_fd = -1;
+        if (options.stdout_to == StdoutTo::ClosedPipe) {
+            ::close(closed_pipe[0]); // nobody will ever read it
+            out_fd = closed_pipe[1];
+        } else if (options.stdout_to == StdoutTo::FullDevice) {
+            out_fd = ::open("/dev/full", O_WRONLY);
+        } else {
+            out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
         int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
@@ -116,12 +140,24 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         ::execv(binary.c_str(), argv.data());
         ::_exit(127);
     }
+    if (options.stdout_to == StdoutTo::ClosedPipe) {
+        ::close(closed_pipe[0]);
+        ::close(closed_pipe[1]);
+    }
+    running.pid = child;
+    return running;
+}
+
+RunResult wait_for(RunningProgram& running) {
     int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
+    ::waitpid(running.pid, &wait_status, 0);
     RunResult result;
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
+    if (fs::exists(running.capture + "/stdout"))
+        result.out = read_file(running.capture + "/stdout");
+    result.err = read_file(running.capture + "/stderr");
+    std::error_code ignored;
+    fs::remove_all(running.capture, ignored);
     return result;
 }
 

@@ -23,14 +23,29 @@ struct RunResult {
 
 RunResult run_in_process(const std::vector<std::string>& args);
 
+// Where a program's standard output goes.
+enum class StdoutTo { File, ClosedPipe, FullDevice };
+
 struct BinaryOptions {
     std::string cwd;                // empty: the test's own
     long long file_size_limit = -1; // RLIMIT_FSIZE in bytes; -1 for none
+    StdoutTo stdout_to = StdoutTo::File;
+    bool ignore_sigint = false; // started as a background job of a script would be
 };
 RunResult run_binary(const std::vector<std::string>& args, const BinaryOptions& options = {});
 // Any program, found on PATH when its name has no slash.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const BinaryOptions& options = {});
+
+// A program started and not yet waited for; its output is captured as by run_program.
+struct RunningProgram {
+    int pid = -1;
+    std::string capture; // a private folder holding stdout and stderr
+};
+RunningProgram start_program(const std::string& program, const std::vector<std::string>& args,
+                             const BinaryOptions& options = {});
+// Waits for it to end; the status is 128 + N when signal N ended it.
+RunResult wait_for(RunningProgram& running);
 // The full path of a program on PATH, or "".
 std::string find_program(const std::string& name);
 // A file of this source tree, e.g. "examples/sample.wad".

@@ -1,0 +1,46 @@
+// The only code that knows the operating system: opening files, positioned reads and writes,
+// the output written unnamed and named once complete, and what interrupts do to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using FileHandle = intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// Opens an existing regular file for reading; false for anything else (missing, unreadable,
+// a directory, a socket, a device).
+bool open_regular_file(const std::string& path, FileHandle& file, int64_t& size);
+void close_file(FileHandle file);
+
+// Reads up to n bytes at offset. Returns the count read (0 at the end of the file), or -1 with
+// the error's number in error.
+int64_t read_file_at(FileHandle file, int64_t offset, void* buffer, std::size_t n, int& error);
+// Writes all n bytes at the file's position, or at offset when it is given; 0 or an errno value.
+int append_to_file(FileHandle file, const void* data, std::size_t n);
+int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n);
+
+// An output being written where nobody can see it, in the folder of its final path.
+struct PendingFile {
+    FileHandle file = kNoFile;
+    FileHandle folder = kNoFile;
+    std::string name;           // the final name in that folder
+    std::string temporary_name; // the hidden name it has meanwhile; empty when it has none
+};
+
+// 0, or an errno value: EEXIST when anything (even a dangling symlink) is at the path, the
+// reason when the path's folder cannot take a new file. With allow_unnamed false the file
+// always gets a hidden temporary name, as on file systems without unnamed files.
+int create_pending_file(PendingFile& pending, const std::string& path, bool allow_unnamed = true);
+// Whether path names the place where pending will be published, however it is spelled.
+bool same_destination(const PendingFile& pending, const std::string& path);
+// Gives the file its final name, never replacing anything there: 0, EEXIST when something
+// appeared at the path meanwhile, or another errno value. Closes the file either way.
+int publish_pending_file(PendingFile& pending);
+// Closes the file and removes whatever of it has a name.
+void abandon_pending_file(PendingFile& pending);
+
+// Process set-up for the command-line tool: a closed console or a file-size limit shows up
+// as a failed write, and an interrupt removes the pending output before the process ends.
+void prepare_process();

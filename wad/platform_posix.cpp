@@ -1,0 +1,259 @@
+#include "wad/platform.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The one hidden temporary file that exists, for the interrupt handler to remove. A handler
+// can reach nothing else, so this is the program's only global state.
+int g_hidden_folder = -1;
+char g_hidden_name[NAME_MAX + 1];
+
+// Keeps interrupts out while the hidden file's record or its name on disk changes.
+struct InterruptsHeld {
+    sigset_t old_mask;
+    InterruptsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : kInterrupts)
+            sigaddset(&held, signal);
+        sigprocmask(SIG_BLOCK, &held, &old_mask);
+    }
+    ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &old_mask, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
+void on_interrupt(int signal) {
+    if (g_hidden_folder >= 0)
+        ::unlinkat(g_hidden_folder, g_hidden_name, 0);
+    // End by the same signal, so that the caller sees how the run ended.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+int fd_of(FileHandle file) {
+    return static_cast<int>(file);
+}
+
+// Splits a path into its folder and final name; "a.wad" lies in ".".
+bool split_path(const std::string& path, std::string& folder, std::string& name) {
+    if (path.empty() || path.back() == '/')
+        return false;
+    std::size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return true;
+}
+
+std::string hidden_name_for(const std::string& name) {
+    static std::random_device seed;
+    static std::mt19937_64 random(seed());
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Short enough for every file system's name limit, recognisable by the user.
+    std::string hidden = ".";
+    hidden.append(name, 0, 200);
+    hidden += ".mapquill-";
+    for (int i = 0; i < 6; ++i)
+        hidden += letters[random() % (sizeof letters - 1)];
+    return hidden;
+}
+
+int create_hidden(PendingFile& pending) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string hidden = hidden_name_for(pending.name);
+        InterruptsHeld held;
+        int fd = ::openat(fd_of(pending.folder), hidden.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return errno;
+        pending.file = fd;
+        pending.temporary_name = hidden;
+        g_hidden_folder = fd_of(pending.folder);
+        std::snprintf(g_hidden_name, sizeof g_hidden_name, "%s", hidden.c_str());
+        return 0;
+    }
+    return EEXIST;
+}
+
+void forget_hidden() {
+    g_hidden_folder = -1;
+    g_hidden_name[0] = '\0';
+}
+
+void close_pending(PendingFile& pending) {
+    if (pending.file != kNoFile)
+        ::close(fd_of(pending.file));
+    if (pending.folder != kNoFile)
+        ::close(fd_of(pending.folder));
+    pending = PendingFile{};
+}
+
+} // namespace
+
+bool open_regular_file(const std::string& path, FileHandle& file, int64_t& size) {
+    // Non-blocking so that a FIFO cannot hang the open; it is refused below anyway.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file = fd;
+    size = st.st_size;
+    return true;
+}
+
+void close_file(FileHandle file) {
+    if (file != kNoFile)
+        ::close(fd_of(file));
+}
+
+int64_t read_file_at(FileHandle file, int64_t offset, void* buffer, std::size_t n, int& error) {
+    for (;;) {
+        ssize_t got = ::pread(fd_of(file), buffer, n, static_cast<off_t>(offset));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+int append_to_file(FileHandle file, const void* data, std::size_t n) {
+    const char* at = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t put = ::write(fd_of(file), at, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : EIO;
+        at += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n) {
+    ssize_t put = ::pwrite(fd_of(file), data, n, static_cast<off_t>(offset));
+    if (put == static_cast<ssize_t>(n))
+        return 0;
+    return put < 0 ? errno : EIO;
+}
+
+int create_pending_file(PendingFile& pending, const std::string& path, bool allow_unnamed) {
+    std::string folder, name;
+    if (!split_path(path, folder, name)) {
+        struct stat st {};
+        return !path.empty() && ::lstat(path.c_str(), &st) == 0 ? EEXIST
+               : path.empty()                                   ? ENOENT
+                                                                : EISDIR;
+    }
+    PendingFile made;
+    int folder_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0)
+        return errno;
+    made.folder = folder_fd;
+    made.name = name;
+    struct stat st {};
+    const int found = ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (found != ENOENT) {
+        close_pending(made);
+        return found == 0 ? EEXIST : found;
+    }
+    int error = 0;
+    int fd = allow_unnamed ? ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fd >= 0)
+        made.file = fd;
+    else if (!allow_unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+        error = create_hidden(made); // a file system without unnamed files
+    else
+        error = errno;
+    if (error != 0) {
+        close_pending(made);
+        return error;
+    }
+    pending = std::move(made);
+    return 0;
+}
+
+bool same_destination(const PendingFile& pending, const std::string& path) {
+    std::string folder, name;
+    if (pending.folder == kNoFile || !split_path(path, folder, name) || name != pending.name)
+        return false;
+    struct stat a {
+    }, b{};
+    return ::fstat(fd_of(pending.folder), &a) == 0 && ::stat(folder.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int publish_pending_file(PendingFile& pending) {
+    InterruptsHeld held;
+    const int folder = fd_of(pending.folder);
+    const char* name = pending.name.c_str();
+    int error = 0;
+    if (pending.temporary_name.empty()) {
+        // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way without /proc.
+        char proc_path[64];
+        std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_of(pending.file));
+        if (::linkat(AT_FDCWD, proc_path, folder, name, AT_SYMLINK_FOLLOW) != 0) {
+            error = errno;
+            if (error != EEXIST &&
+                ::linkat(fd_of(pending.file), "", folder, name, AT_EMPTY_PATH) == 0)
+                error = 0;
+        }
+    } else {
+        error = ::linkat(folder, pending.temporary_name.c_str(), folder, name, 0) == 0 ? 0 : errno;
+        ::unlinkat(folder, pending.temporary_name.c_str(), 0);
+        forget_hidden();
+    }
+    if (::close(fd_of(pending.file)) != 0 && error == 0) {
+        error = errno;
+        ::unlinkat(folder, name, 0);
+    }
+    pending.file = kNoFile;
+    close_pending(pending);
+    return error;
+}
+
+void abandon_pending_file(PendingFile& pending) {
+    InterruptsHeld held;
+    if (!pending.temporary_name.empty()) {
+        ::unlinkat(fd_of(pending.folder), pending.temporary_name.c_str(), 0);
+        forget_hidden();
+    }
+    close_pending(pending);
+}
+
+void prepare_process() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (int signal : kInterrupts) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        // A run started with an interrupt ignored (nohup, a script's background job) keeps it so.
+        if (current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction handler {};
+        handler.sa_handler = on_interrupt;
+        sigemptyset(&handler.sa_mask);
+        for (int other : kInterrupts)
+            sigaddset(&handler.sa_mask, other);
+        sigaction(signal, &handler, nullptr);
+    }
+}
