@@ -1,7 +1,6 @@
 #include "driver/command_line.hpp"
 
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -18,17 +17,18 @@ constexpr const char* kHelpText = "mapquill version 0.3.5b\n"
                                   "          -maps     specified maps to convert\n"
                                   "          (previous two features will be added later)\n";
 
-bool same_file(int fd_a, int fd_b) {
-    struct stat a {
-    }, b{};
-    return ::fstat(fd_a, &a) == 0 && ::fstat(fd_b, &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
 int end_run(RunFiles& files, Console& console, const std::string& message, int status) {
     say(console, message);
     abandon_run(files);
     return status;
+}
+
+// Our own failures, unlike the messages the command line has always printed, go to standard
+// error.
+int fail_run(RunFiles& files, Console& console, const std::string& message) {
+    report_failure(console, message);
+    abandon_run(files);
+    return 1;
 }
 
 } // namespace
@@ -52,23 +52,22 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
         if (arg == "-input" || arg == "-i") {
             if (!has_value)
                 continue;
-            if (!open_input(files.input, args[i + 1]) ||
-                (files.output.fd >= 0 && same_file(files.input.fd, files.output.fd)))
+            if (!open_input(files.input, args[i + 1]))
                 return end_run(files, console, "Invalid input file, choose another\n", 1);
         } else if (arg == "-output" || arg == "-o") {
             if (!has_value)
                 continue;
-            OutputFile created;
-            int error = create_output(created, args[i + 1]);
-            if (error == EEXIST)
-                return end_run(files, console, "Output file already exists, choose another\n", 1);
-            if (error != 0)
-                return end_run(files, console,
-                               "Cannot create output file " + args[i + 1] + ": " +
-                                   std::strerror(error) + ", choose another\n",
-                               1);
+            // The first output is not at its path yet, but naming it again is naming it twice.
+            if (same_destination(files.output.pending, args[i + 1]))
+                return end_run(files, console, kExists, 1);
             discard_output(files.output); // a first output given up for this one
-            files.output = std::move(created);
+            int error = create_output(files.output, args[i + 1]);
+            if (error == EEXIST)
+                return end_run(files, console, kExists, 1);
+            if (error != 0)
+                return fail_run(files, console,
+                                "Cannot create output file " + args[i + 1] + ": " +
+                                    std::strerror(error) + ", choose another\n");
         } else if (arg == "-h") {
             if (args.size() == 1)
                 return end_run(files, console, kHelpText, 0);
@@ -81,14 +80,14 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
             files.profile = Profile::Engine;
         }
     }
-    const bool no_input = files.input.fd < 0;
-    const bool no_output = files.output.fd < 0;
+    const bool no_input = !is_open(files.input);
+    const bool no_output = !is_open(files.output);
     if (no_input || no_output) {
         const char* missing = no_input && no_output ? "No input file (-i) and no output file (-o)"
                               : no_input            ? "No input file (-i)"
                                                     : "No output file (-o)";
-        return end_run(files, console,
-                       std::string(missing) + " given; type 'mapquill -h' for help\n", 1);
+        return fail_run(files, console,
+                        std::string(missing) + " given; type 'mapquill -h' for help\n");
     }
     return std::nullopt;
 }

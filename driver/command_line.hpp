@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr const char* kExists = "Output file already exists, choose another\n";
+
 struct RunFiles {
     InputFile input;
     OutputFile output;

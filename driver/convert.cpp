@@ -46,6 +46,7 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
                     const LumpEntry& marker, int32_t& entries_done, Profile profile,
                     Console& console) {
     say(console, std::string(name_text(marker.name)) + " map found\n");
+    console.map = name_text(marker.name);
     append_entry(directory, marker.name, out.position, 0);
     const int64_t textmap_offset = out.position;
     CarriedLumps carried = convert_map(out, cursor, entries_done, profile, console);
@@ -57,18 +58,28 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
         copy_and_list(out, *cursor.in, directory, *carried.script_entry, carried.script_entry->name,
                       console);
     append_entry(directory, make_name("ENDMAP"), out.position, 0);
+    if (carried.stopped_at)
+        console.map_stop = "the map stops at " + printable(name_text(carried.stopped_at->name)) +
+                           ", where " + std::string(carried.expected) +
+                           " was expected; its later lumps are left out";
 }
 
 void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& entry, int32_t& entries_done, Profile profile,
                     Console& console) {
     const std::string_view name = name_text(entry.name);
+    const bool marker = passes_marker_test(name);
+    // Map lumps that a map's walk did not take are still that map's, in warnings.
+    if (marker || !is_map_lump_name(name)) {
+        console.map.clear();
+        console.map_stop.clear();
+    }
     if (!is_map_lump_name(name) && !is_map_name(name))
         copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
     else if (entry.size > 0 && !is_node_lump(name))
         warn(console, name,
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
-    if (passes_marker_test(name))
+    if (marker)
         convert_marker(out, cursor, directory, entry, entries_done, profile, console);
     ++entries_done;
 }
@@ -114,6 +125,7 @@ int convert_wad(InputFile& in, OutputFile& out, Profile profile, Console& consol
         write_final_header(out, static_cast<int32_t>(directory.size()),
                            static_cast<int32_t>(directory_offset));
     }
+    console.map.clear();
     if (in.error != 0) {
         report_error(console, "cannot read " + in.path + ": " + reason(in.error));
         discard_output(out);
@@ -121,7 +133,13 @@ int convert_wad(InputFile& in, OutputFile& out, Profile profile, Console& consol
     }
     if (out.error == 0)
         say(console, "close files\n" + std::to_string(entries_done) + "\n");
-    if (out.error != 0 || !finish_output(out)) {
+    if (out.error == 0 && !finish_output(out) && out.error == EEXIST) {
+        // Something appeared at the output path during the run; it stays as it is.
+        say(console, kExists);
+        discard_output(out);
+        return 1;
+    }
+    if (out.error != 0) {
         report_error(console, "cannot write " + out.path + ": " + reason(out.error));
         discard_output(out);
         return 1;

@@ -87,8 +87,11 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
     LumpEntry entry;
     for (std::size_t k = 0; k < 12 && read_entry(cursor, entry); ++k) {
         std::string_view name = name_text(entry.name);
-        if (!name_contains(name, kMapLumpOrder[k]))
+        if (!name_contains(name, kMapLumpOrder[k])) {
+            carried.stopped_at = entry;
+            carried.expected = kMapLumpOrder[k];
             break;
+        }
         say(console, std::string(name) + "\n");
         ++entries_done;
         if (is_node_lump(name)) {

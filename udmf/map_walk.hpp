@@ -14,6 +14,9 @@
 struct CarriedLumps {
     std::optional<LumpEntry> behavior_entry;
     std::optional<LumpEntry> script_entry; // its name is kept as found, e.g. SCRIPTS
+    // Where the walk met a lump out of the standard order, and the name expected there.
+    std::optional<LumpEntry> stopped_at;
+    std::string_view expected;
 };
 
 // The cursor stands just after the map's marker. Writes the TEXTMAP text at the output's

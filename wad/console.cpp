@@ -1,22 +1,47 @@
 #include "wad/console.hpp"
 
+namespace {
+
+// Standard output first, so that a combined stream reads in the order things happened.
+void to_error_stream(Console& console, const std::string& text) {
+    if (!console.out_failed && std::fflush(console.out) != 0)
+        console.out_failed = true;
+    std::fwrite(text.data(), 1, text.size(), console.err);
+}
+
+void warning_line(Console& console, const std::string& text) {
+    ++console.warnings;
+    to_error_stream(console, "mapquill: warning: " + text + "\n");
+}
+
+} // namespace
+
 void say(Console& console, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), console.out);
+    // A failed console must not stop the conversion; progress just stops showing.
+    if (console.out_failed)
+        return;
+    if (std::fwrite(text.data(), 1, text.size(), console.out) != text.size() ||
+        std::ferror(console.out))
+        console.out_failed = true;
 }
 
 void warn(Console& console, std::string_view what, const std::string& detail) {
-    ++console.warnings;
-    std::string line = "mapquill: warning: ";
-    line += printable(what);
-    line += ": ";
-    line += detail;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), console.err);
+    std::string prefix;
+    if (!console.map.empty()) {
+        prefix = printable(console.map) + ": ";
+        if (!console.map_stop.empty())
+            warning_line(console, prefix + console.map_stop);
+        console.map_stop.clear();
+    }
+    warning_line(console, prefix + printable(what) + ": " + detail);
 }
 
 void report_error(Console& console, const std::string& message) {
-    std::string line = "mapquill: " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), console.err);
+    to_error_stream(console, "mapquill: " + message + "\n");
+}
+
+void report_failure(Console& console, const std::string& text) {
+    to_error_stream(console, text);
 }
 
 std::string printable(std::string_view name) {

@@ -9,11 +9,18 @@ struct Console {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     int warnings = 0;
+    bool out_failed = false; // a closed or full standard output: progress is no longer shown
+    // The map whose lumps are being dealt with, named at the start of their warnings; and a
+    // warning held back until one of its later lumps is actually left out.
+    std::string map;
+    std::string map_stop;
 };
 
 void say(Console& console, std::string_view text);
 // A damaged or left-out part of the input: reported, counted, and the run goes on.
 void warn(Console& console, std::string_view what, const std::string& detail);
+// Failure messages of our own; the run ends.
 void report_error(Console& console, const std::string& message);
+void report_failure(Console& console, const std::string& text);
 // A lump name made safe to show on a terminal.
 std::string printable(std::string_view name);

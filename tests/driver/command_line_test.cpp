@@ -29,10 +29,10 @@ const std::string kInvalid = "Invalid input file, choose another\n";
 
 struct CommandCase {
     std::vector<std::string> args; // IN, EXISTING, MISSING and out*.wad name files in the folder
-    std::string out;               // exact standard output, or its start when prefix is set
+    std::string out;               // exact standard output
     int status;
     std::vector<std::string> files_after; // besides in.wad and existing.wad
-    bool prefix = false;
+    std::string err = "";                 // exact standard error
 };
 
 const std::vector<CommandCase> kCases = {
@@ -53,13 +53,16 @@ const std::vector<CommandCase> kCases = {
     {{"-o", "out.wad", "-o", "out2.wad", "-i", "IN"}, kConverted, 0, {"out2.wad"}},
     {{"-o", "out.wad", "-o", "out.wad", "-i", "IN"}, kExists, 1, {}},
     {{"-o", "out.wad", "-o", "EXISTING"}, kExists, 1, {}},
-    {{"-i", "IN"}, "No output file (-o) given; type 'mapquill -h' for help\n", 1, {}},
-    {{"-o", "out.wad"}, "No input file (-i) given; type 'mapquill -h' for help\n", 1, {}},
+    {{"-o", "out.wad", "-o", "./out.wad", "-i", "IN"}, kExists, 1, {}},
+    {{"-o", "out.wad", "-o", "LINKED/out.wad", "-i", "IN"}, kExists, 1, {}},
+    {{"-i", "IN"}, "", 1, {}, "No output file (-o) given; type 'mapquill -h' for help\n"},
+    {{"-o", "out.wad"}, "", 1, {}, "No input file (-i) given; type 'mapquill -h' for help\n"},
     {{"-cl"},
-     "No input file (-i) and no output file (-o) given; type 'mapquill -h' for help\n",
+     "",
      1,
-     {}},
-    {{"-i", "IN", "-o"}, "No output file (-o) given; type 'mapquill -h' for help\n", 1, {}},
+     {},
+     "No input file (-i) and no output file (-o) given; type 'mapquill -h' for help\n"},
+    {{"-i", "IN", "-o"}, "", 1, {}, "No output file (-o) given; type 'mapquill -h' for help\n"},
 };
 
 TEST(CommandLine, TableOfCases) {
@@ -67,6 +70,7 @@ TEST(CommandLine, TableOfCases) {
         TempDir dir;
         write_file(dir.file("in.wad"), build_wad({{"PLAYPAL", "abc"}}));
         write_file(dir.file("existing.wad"), "keep me");
+        std::filesystem::create_directory_symlink(".", dir.file("linked"));
         std::vector<std::string> args;
         std::string shown;
         for (const std::string& arg : c.args) {
@@ -77,6 +81,8 @@ TEST(CommandLine, TableOfCases) {
                 args.push_back(dir.file("existing.wad"));
             else if (arg == "MISSING")
                 args.push_back(dir.file("missing.wad"));
+            else if (arg.starts_with("LINKED/"))
+                args.push_back(dir.file("linked/" + arg.substr(7)));
             else if (arg.ends_with(".wad"))
                 args.push_back(dir.file(arg));
             else
@@ -85,10 +91,12 @@ TEST(CommandLine, TableOfCases) {
         SCOPED_TRACE(shown);
         RunResult result = run_in_process(args);
         EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.status, c.status);
         std::vector<std::string> expected = c.files_after;
         expected.push_back("existing.wad");
         expected.push_back("in.wad");
+        expected.push_back("linked");
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(dir.entries(), expected);
         EXPECT_EQ(read_file(dir.file("existing.wad")), "keep me");
@@ -133,8 +141,9 @@ TEST(CommandLine, OutputThatCannotBeCreatedFailsAtOnce) {
     write_file(dir.file("in.wad"), build_wad({{"PLAYPAL", "abc"}}));
     RunResult result = run_in_process({"-o", dir.file("no/such/folder.wad"), "-i", "whatever"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.out.starts_with("Cannot create output file ")) << result.out;
-    EXPECT_NE(result.out.find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Cannot create output file " + dir.file("no/such/folder.wad") +
+                              ": No such file or directory, choose another\n");
 }
 
 TEST(CommandLine, InputMustBeARegularFile) {

@@ -118,11 +118,12 @@ TEST(Conversion, NamesAreClassifiedByContainment) {
         {"MAPINFO", false, false, false}, {"E1M10", false, false, true},
         {"E5M1", false, false, true},     {"MAP33", false, false, true},
         {"", true, true, false},          {"LINE", true, false, false},
-        {"MAP", true, true, true}, // inside BLOCKMAP       {"E1", false, true, false},
-        {"MAP01", false, true, true},     {"E4M9", false, true, true},
-        {"E0M1", false, false, false},    {"SCRIPT", true, false, false},
-        {"SSECTORS", true, false, false}, {"TEXTMAP", false, false, false},
-        {"1", false, true, false},        {"MAPXYZ", false, false, true},
+        {"MAP", true, true, true}, // inside BLOCKMAP
+        {"E1", false, true, false},       {"MAP01", false, true, true},
+        {"E4M9", false, true, true},      {"E0M1", false, false, false},
+        {"SCRIPT", true, false, false},   {"SSECTORS", true, false, false},
+        {"TEXTMAP", false, false, false}, {"1", false, true, false},
+        {"MAPXYZ", false, false, true},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +199,32 @@ TEST(Conversion, OutputLayouts) {
     }
 }
 
+// More entries than the input directory's cache and the output directory's chunk hold, with a
+// map straddling a cache refill.
+TEST(Conversion, DirectoriesLargerThanOneChunk) {
+    std::vector<TestLump> lumps;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 9000; ++i) {
+        if (i == 4090) {
+            for (const TestLump& lump : doom_map("MAP01", square_room(false)))
+                lumps.push_back(lump);
+            expected.insert(expected.end(), {"MAP01", "TEXTMAP", "ENDMAP"});
+        }
+        std::string name = "L";
+        name += std::to_string(i);
+        lumps.push_back({name, std::to_string(i)});
+        expected.push_back(lumps.back().name);
+    }
+    Conversion c = convert_bytes(build_wad(lumps));
+    EXPECT_EQ(c.run.status, 0) << c.run.err;
+    EXPECT_TRUE(c.run.out.ends_with("numlumps 9003\nwrite header\nclose files\n9011\n"));
+    ParsedWad out = parse_wad(c.output);
+    ASSERT_TRUE(out.well_formed);
+    EXPECT_EQ(lump_names(out), expected);
+    EXPECT_EQ(out.lumps.back().data, "8999");
+    EXPECT_NE(out.lumps[4091].data.find("sector //sector 0 "), std::string::npos);
+}
+
 TEST(Conversion, HexenDetectionNeedsBehaviorRightAfterBlockmap) {
     Conversion hexen = convert_bytes(build_wad(hexen_map("MAP01", square_room(true), "b")));
     EXPECT_NE(hexen.run.out.find("MAP01 map found\nhexen format map\nTHINGS\n"), std::string::npos);
@@ -225,8 +252,10 @@ TEST(Conversion, WalkStopsAtTheFirstLumpOutOfOrder) {
     const std::string textmap = parse_wad(c.output).lumps[1].data;
     EXPECT_NE(textmap.find("vertex //vertex 3 "), std::string::npos);
     EXPECT_EQ(textmap.find("sector //"), std::string::npos);
-    EXPECT_EQ(c.run.err,
-              "mapquill: warning: SECTORS: left out of the output with its 26 bytes of data\n");
+    EXPECT_EQ(c.run.err, "mapquill: warning: MAP01: the map stops at SECTORS, where SEGS was "
+                         "expected; its later lumps are left out\n"
+                         "mapquill: warning: MAP01: SECTORS: left out of the output with its 26 "
+                         "bytes of data\n");
 }
 
 TEST(Conversion, RecordTailIsIgnoredSilently) {

@@ -127,7 +127,8 @@ TEST(DamagedInput, CarriedBehaviorKeepsOnlyItsBytesInsideTheFile) {
     ASSERT_EQ(out.lumps.size(), 4u);
     EXPECT_EQ(out.lumps[2].name, "BEHAVIOR");
     EXPECT_EQ(out.lumps[2].size, 2);
-    EXPECT_EQ(c.run.err, "mapquill: warning: BEHAVIOR: only 2 of 50 bytes lie inside the file "
+    EXPECT_EQ(c.run.err, "mapquill: warning: MAP01: BEHAVIOR: only 2 of 50 bytes lie inside the "
+                         "file "
                          "(offset " +
                              std::to_string(input.size() - 2) + ", file size " +
                              std::to_string(input.size()) + ")\n");

@@ -78,8 +78,9 @@ TEST(Faults, OutputsThatCannotBeCreated) {
          {dir.file("missing/out.wad"), std::string("/proc/mapquill-test.wad")}) {
         SCOPED_TRACE(output);
         RunResult result = run_binary({"-i", dir.file("in.wad"), "-o", output});
-        EXPECT_TRUE(result.out.starts_with("Cannot create output file " + output + ": "))
-            << result.out;
+        EXPECT_TRUE(result.err.starts_with("Cannot create output file " + output + ": "))
+            << result.err;
+        EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.status, 1);
         EXPECT_FALSE(fs::exists(output));
     }

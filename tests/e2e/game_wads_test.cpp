@@ -1,5 +1,4 @@
 // Whole game WADs from the distribution's packages, converted and checked lump by lump.
-#include "driver/convert.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
 
@@ -12,6 +11,28 @@ std::size_t count_of(const std::string& text, const std::string& what) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
+}
+
+// The test's own reading of a game WAD, independent of the converter's name tests: these WADs
+// name their maps E1M1-E4M9 or MAP01-MAP32, each followed by the ten Doom-format lumps.
+const std::vector<std::string> kDoomMapLumps = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                                "SEGS",   "SSECTORS", "NODES",    "SECTORS",
+                                                "REJECT", "BLOCKMAP"};
+
+bool is_game_map_marker(const std::vector<ParsedLump>& lumps, std::size_t i) {
+    const std::string& name = lumps[i].name;
+    auto digit = [](char c, char low, char high) { return c >= low && c <= high; };
+    const bool episode_map = name.size() == 4 && name[0] == 'E' && digit(name[1], '1', '4') &&
+                             name[2] == 'M' && digit(name[3], '1', '9');
+    const bool numbered_map = name.size() == 5 && name.starts_with("MAP") &&
+                              digit(name[3], '0', '3') && digit(name[4], '0', '9') &&
+                              name != "MAP00" && name.substr(3) <= "32";
+    if (!episode_map && !numbered_map)
+        return false;
+    for (std::size_t k = 0; k < kDoomMapLumps.size(); ++k)
+        if (i + 1 + k >= lumps.size() || lumps[i + 1 + k].name != kDoomMapLumps[k])
+            return false;
+    return true;
 }
 
 class GameWad : public ::testing::TestWithParam<std::string> {};
@@ -37,7 +58,7 @@ TEST_P(GameWad, EveryLumpCarriedAndEveryMapConverted) {
     std::size_t o = 0, maps = 0;
     for (std::size_t i = 0; i < in.lumps.size(); ++i) {
         const ParsedLump& lump = in.lumps[i];
-        if (passes_marker_test(lump.name)) {
+        if (is_game_map_marker(in.lumps, i)) {
             ++maps;
             ASSERT_LT(o + 2, out.lumps.size());
             EXPECT_EQ(out.lumps[o].name, lump.name);
@@ -58,8 +79,6 @@ TEST_P(GameWad, EveryLumpCarriedAndEveryMapConverted) {
             i += 10;
             continue;
         }
-        if (is_map_lump_name(lump.name) || is_map_name(lump.name))
-            continue;
         ASSERT_LT(o, out.lumps.size());
         EXPECT_EQ(out.lumps[o].name, lump.name);
         EXPECT_TRUE(out.lumps[o].data == lump.data) << lump.name;
