@@ -77,7 +77,7 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
                            "to convert selected maps.\n",
                            0);
         } else if (arg == "-engine") {
-            files.profile = Profile::Engine;
+            files.target = Target::Engine;
         }
     }
     const bool no_input = !is_open(files.input);

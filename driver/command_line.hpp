@@ -1,7 +1,7 @@
 // The command line: opens the input, creates the output, or ends the run with a message.
 #pragma once
 
-#include "udmf/map_records.hpp"
+#include "udmf/target.hpp"
 #include "wad/console.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"
@@ -15,7 +15,7 @@ inline constexpr const char* kExists = "Output file already exists, choose anoth
 struct RunFiles {
     InputFile input;
     OutputFile output;
-    Profile profile = Profile::Default;
+    Target target = Target::Default;
 };
 
 // The arguments after the program name. Returns the exit status when the run ends here,

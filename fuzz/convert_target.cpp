@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console console;
     console.out = std::fopen("/dev/null", "w");
     console.err = ::open_memstream(&said, &said_size);
-    // Both profiles get their share of the inputs.
-    const Profile profile = size % 2 ? Profile::Engine : Profile::Default;
-    const int status = convert_wad(in, out, profile, console);
+    // Both targets get their share of the inputs.
+    const Target target = size % 2 ? Target::Engine : Target::Default;
+    const int status = convert_wad(in, out, target, console);
     close_input(in);
     std::fclose(console.out);
     std::fclose(console.err);

@@ -1,21 +1,30 @@
 // One TEXTMAP block per binary record. Each writer takes the record's bytes as stored in the map.
 #pragma once
 
-#include "udmf/map_records.hpp"
+#include "udmf/map_context.hpp"
 #include "udmf/text_writer.hpp"
 
 #include <cstdint>
+#include <span>
 
-using BlockWriter = void (*)(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+using BlockWriter = void (*)(TextWriter& w, const MapContext& map, int64_t index,
                              const unsigned char* record);
 
-void write_vertex_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+void write_vertex_block(TextWriter& w, const MapContext& map, int64_t index,
                         const unsigned char* record);
-void write_sector_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+void write_sector_block(TextWriter& w, const MapContext& map, int64_t index,
                         const unsigned char* record);
-void write_sidedef_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+void write_sidedef_block(TextWriter& w, const MapContext& map, int64_t index,
                          const unsigned char* record);
-void write_linedef_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+void write_linedef_block(TextWriter& w, const MapContext& map, int64_t index,
                          const unsigned char* record);
-void write_thing_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+void write_thing_block(TextWriter& w, const MapContext& map, int64_t index,
                        const unsigned char* record);
+
+// The keys a target writes for the set bits of a flags word, in table order.
+inline void write_target_flags(TextWriter& w, unsigned flags, std::span<const TargetFlag> table,
+                               Target target) {
+    for (const TargetFlag& flag : table)
+        if ((flags & flag.bit) && !flag.key[column(target)].empty())
+            bool_field(w, flag.key[column(target)]);
+}

@@ -1,6 +1,29 @@
 #include "udmf/blocks.hpp"
 
-void write_vertex_block(TextWriter& w, MapFormat, Profile, int64_t index,
+#include <array>
+#include <string_view>
+
+namespace {
+
+enum class DropActors { WhenTagged, InDoomFormat };
+
+// How each target writes a sector's special and whether things ride its lowering floor.
+struct SectorRule {
+    std::array<std::string_view, 2> special_key; // by format: Doom, Hexen
+    bool negative_kept;                          // else a negative special is written as 0
+    DropActors drop_actors;
+};
+
+// The translated namespace has no "type" key; the engine reads "special" as signed 16 bits,
+// and keeps things on the lowering floors of every Doom-format sector and of no Hexen one.
+constexpr std::array<SectorRule, kTargetCount> kSectorRules = {{
+    {{"type", "special"}, false, DropActors::WhenTagged},
+    {{"special", "special"}, true, DropActors::InDoomFormat},
+}};
+
+} // namespace
+
+void write_vertex_block(TextWriter& w, const MapContext&, int64_t index,
                         const unsigned char* record) {
     const Vertex v = decode_vertex(record);
     open_block(w, "vertex", index);
@@ -9,25 +32,25 @@ void write_vertex_block(TextWriter& w, MapFormat, Profile, int64_t index,
     close_block(w);
 }
 
-void write_sector_block(TextWriter& w, MapFormat format, Profile profile, int64_t index,
+void write_sector_block(TextWriter& w, const MapContext& map, int64_t index,
                         const unsigned char* record) {
     const Sector s = decode_sector(record);
+    const SectorRule& rule = kSectorRules[column(map.target)];
+    const bool hexen = map.format == MapFormat::Hexen;
     open_block(w, "sector", index);
     int_field(w, "heightfloor", s.floor_height);
     int_field(w, "heightceiling", s.ceiling_height);
     string_field(w, "texturefloor", s.floor_texture);
     string_field(w, "textureceiling", s.ceiling_texture);
-    // The translated namespace has no "type" key; the engine profile uses the one it reads.
-    const bool special_key = format == MapFormat::Hexen || profile == Profile::Engine;
-    int_field(w, special_key ? "special" : "type", s.special > 0 ? s.special : 0);
+    int_field(w, rule.special_key[hexen], s.special > 0 || rule.negative_kept ? s.special : 0);
     int_field(w, "id", s.tag);
-    if (s.tag != 0)
+    if (rule.drop_actors == DropActors::WhenTagged ? s.tag != 0 : !hexen)
         bool_field(w, "dropactors");
     int_field(w, "lightlevel", s.light_level);
     close_block(w);
 }
 
-void write_sidedef_block(TextWriter& w, MapFormat, Profile, int64_t index,
+void write_sidedef_block(TextWriter& w, const MapContext&, int64_t index,
                          const unsigned char* record) {
     const Sidedef s = decode_sidedef(record);
     open_block(w, "sidedef", index);

@@ -10,10 +10,6 @@
 
 enum class MapFormat { Doom, Hexen };
 
-// Default: the text mapquill has always written. Engine (-engine): keys that say what the
-// engine makes of the binary map, so that the converted map plays as the original did.
-enum class Profile { Default, Engine };
-
 inline constexpr std::size_t kVertexSize = 4;
 inline constexpr std::size_t kSectorSize = 26;
 inline constexpr std::size_t kSidedefSize = 30;

@@ -1,6 +1,7 @@
 #include "udmf/map_walk.hpp"
 
 #include "udmf/blocks.hpp"
+#include "udmf/line_specials.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/names.hpp"
 
@@ -17,12 +18,12 @@ constexpr std::array<std::string_view, 13> kMapLumpOrder = {
     "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",   "SSECTORS", "NODES",
     "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPT", ""};
 
-// Converts the whole records of a lump that lie inside the file; a tail shorter than one
-// record is ignored.
-void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
-                   std::size_t record_size, BlockWriter write_block, MapFormat format,
-                   Profile profile, Console& console) {
-    int64_t count = sound_lump_bytes(in, entry, console) / int64_t(record_size);
+// Hands each whole record of a lump that lies inside the file to each_record, in order; a
+// tail shorter than one record is ignored.
+template <typename EachRecord>
+void read_records(const OutputFile& out, InputFile& in, const LumpEntry& entry, int64_t bytes,
+                  std::size_t record_size, EachRecord each_record) {
+    int64_t count = bytes / int64_t(record_size);
     if (count == 0)
         return;
     const int64_t per_chunk = std::max<int64_t>(1, (1 << 16) / int64_t(record_size));
@@ -35,11 +36,29 @@ void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const Lu
                                   static_cast<std::size_t>(wanted) * record_size);
         int64_t records = static_cast<int64_t>(got / record_size);
         for (int64_t i = 0; i < records; ++i)
-            write_block(w, format, profile, first + i, buffer.get() + i * int64_t(record_size));
+            each_record(first + i, buffer.get() + i * int64_t(record_size));
         if (records < wanted)
             break;
         first += records;
     }
+}
+
+void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
+                   std::size_t record_size, BlockWriter write_block, const MapContext& map,
+                   Console& console) {
+    read_records(
+        out, in, entry, sound_lump_bytes(in, entry, console), record_size,
+        [&](int64_t index, const unsigned char* record) { write_block(w, map, index, record); });
+}
+
+// The engine applies translucency specials to every line carrying the id they name, wherever
+// it stands, so the lines are read once before they are written.
+void find_translucent_ids(const OutputFile& out, InputFile& in, const LumpEntry& entry,
+                          std::size_t record_size, MapContext& map) {
+    read_records(out, in, entry, bytes_inside(in, entry.offset, entry.size), record_size,
+                 [&](int64_t, const unsigned char* record) {
+                     note_translucency(map.translucent_ids, map.format, record);
+                 });
 }
 
 // Hexen format exactly when THINGS to BLOCKMAP are followed directly by BEHAVIOR. Leaves the
@@ -72,15 +91,17 @@ bool is_node_lump(std::string_view name) {
 }
 
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
-                         Profile profile, Console& console) {
-    const MapFormat format = detect_map_format(cursor, console);
+                         Target target, Console& console) {
+    MapContext map;
+    map.format = detect_map_format(cursor, console);
+    map.target = target;
     TextWriter w;
     attach_text(w, out);
-    raw_text(w, format == MapFormat::Hexen ? "namespace = \"ZDoom\";\n\n"
-                                           : "namespace = \"ZDoomTranslated\";\n\n");
+    raw_text(w, map.format == MapFormat::Hexen ? "namespace = \"ZDoom\";\n\n"
+                                               : "namespace = \"ZDoomTranslated\";\n\n");
     raw_text(w, "//Converted to UDMF with mapquill by Tavrenko\n\n");
 
-    const bool hexen = format == MapFormat::Hexen;
+    const bool hexen = map.format == MapFormat::Hexen;
     InputFile& in = *cursor.in;
     CarriedLumps carried;
     int64_t next = cursor.index;
@@ -97,20 +118,19 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
         if (is_node_lump(name)) {
             // Node data is rebuilt by the tools that read UDMF.
         } else if (name_contains(name, "SECTORS")) {
-            write_records(out, w, in, entry, kSectorSize, write_sector_block, format, profile,
-                          console);
+            write_records(out, w, in, entry, kSectorSize, write_sector_block, map, console);
         } else if (name_contains(name, "SIDEDEFS")) {
-            write_records(out, w, in, entry, kSidedefSize, write_sidedef_block, format, profile,
-                          console);
+            write_records(out, w, in, entry, kSidedefSize, write_sidedef_block, map, console);
         } else if (name_contains(name, "LINEDEFS")) {
-            write_records(out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize,
-                          write_linedef_block, format, profile, console);
+            const std::size_t size = hexen ? kHexenLinedefSize : kDoomLinedefSize;
+            if (target == Target::Engine)
+                find_translucent_ids(out, in, entry, size, map);
+            write_records(out, w, in, entry, size, write_linedef_block, map, console);
         } else if (name_contains(name, "VERTEXES")) {
-            write_records(out, w, in, entry, kVertexSize, write_vertex_block, format, profile,
-                          console);
+            write_records(out, w, in, entry, kVertexSize, write_vertex_block, map, console);
         } else if (name_contains(name, "THINGS")) {
             write_records(out, w, in, entry, hexen ? kHexenThingSize : kDoomThingSize,
-                          write_thing_block, format, profile, console);
+                          write_thing_block, map, console);
         } else if (name_contains(name, "BEHAVIOR")) {
             carried.behavior_entry = entry;
         } else if (name_contains(name, "SCRIPT")) {

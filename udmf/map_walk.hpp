@@ -2,6 +2,7 @@
 #pragma once
 
 #include "udmf/map_records.hpp"
+#include "udmf/target.hpp"
 #include "wad/console.hpp"
 #include "wad/directory.hpp"
 #include "wad/output_file.hpp"
@@ -23,7 +24,7 @@ struct CarriedLumps {
 // position, adds the lumps consumed to entries_done, and leaves the cursor on the first
 // entry not consumed.
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
-                         Profile profile, Console& console);
+                         Target target, Console& console);
 
 // SEGS, SSECTORS, NODES, REJECT and BLOCKMAP: dropped, since UDMF tools build their own nodes.
 bool is_node_lump(std::string_view name);

@@ -47,8 +47,9 @@ TEST(EngineProfileWad, Freedoom2DiffersOnlyInTheProfileKeys) {
     const ParsedWad a = parse_wad(read_file(dir.file("plain.wad")));
     const ParsedWad b = parse_wad(read_file(dir.file("engine.wad")));
     ASSERT_EQ(a.lumps.size(), b.lumps.size());
-    const std::set<std::string> allowed = {"type",   "special", "arg0", "passuse",
-                                           "single", "coop",    "dm",   "friend"};
+    const std::set<std::string> allowed = {
+        "type", "special", "arg0",   "passuse", "midtex3d",    "blockplayers", "single",
+        "coop", "dm",      "friend", "alpha",   "renderstyle", "dropactors"};
     std::size_t changed_blocks = 0;
     for (std::size_t i = 0; i < a.lumps.size(); ++i) {
         ASSERT_EQ(a.lumps[i].name, b.lumps[i].name);

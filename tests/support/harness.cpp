@@ -170,11 +170,13 @@ std::string installed_wad(const std::string& file_name) {
     return "";
 }
 
-Conversion convert_bytes(const std::string& input) {
+Conversion convert_bytes(const std::string& input, const std::vector<std::string>& extra) {
     TempDir dir;
     write_file(dir.file("in.wad"), input);
     Conversion conversion;
-    conversion.run = run_in_process({"-i", dir.file("in.wad"), "-o", dir.file("out.wad")});
+    std::vector<std::string> args = {"-i", dir.file("in.wad"), "-o", dir.file("out.wad")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    conversion.run = run_in_process(args);
     conversion.output_exists = fs::exists(dir.file("out.wad"));
     if (conversion.output_exists)
         conversion.output = read_file(dir.file("out.wad"));

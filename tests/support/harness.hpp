@@ -60,4 +60,5 @@ struct Conversion {
     std::string output;
     bool output_exists = false;
 };
-Conversion convert_bytes(const std::string& input);
+// extra: further arguments, such as -engine.
+Conversion convert_bytes(const std::string& input, const std::vector<std::string>& extra = {});

@@ -14,15 +14,17 @@ struct BlockCase {
     int64_t index;
     std::string record;
     std::string block;
-    Profile profile = Profile::Default;
+    Target target = Target::Default;
 };
 
 inline void check_blocks(BlockWriter write, const std::vector<BlockCase>& cases) {
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.what);
         TextWriter w;
-        write(w, c.format, c.profile, c.index,
-              reinterpret_cast<const unsigned char*>(c.record.data()));
+        MapContext map;
+        map.format = c.format;
+        map.target = c.target;
+        write(w, map, c.index, reinterpret_cast<const unsigned char*>(c.record.data()));
         EXPECT_EQ(text_of(w), c.block);
     }
 }

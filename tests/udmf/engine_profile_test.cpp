@@ -1,11 +1,12 @@
 // The -engine profile: the same writers with the keys that say what the engine makes of a
 // binary map.
+#include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
 #include "tests/udmf/block_case.hpp"
 
 namespace {
 
-constexpr Profile kEngine = Profile::Engine;
+constexpr Target kEngine = Target::Engine;
 
 const std::string kSkills =
     "skill1 = true;\nskill2 = true;\nskill3 = true;\nskill4 = true;\nskill5 = true;\n";
@@ -43,15 +44,33 @@ BlockCase hexen_line(const std::string& what, int flags, int special, const std:
 
 constexpr int kUse = 1 << 10;
 
-TEST(EngineProfile, DoomSectorSpecialUnderTheSpecialKey) {
-    const std::string head = "sector //sector 0 \n{\nheightfloor = 0;\nheightceiling = 8;\n"
-                             "texturefloor = \"F\";\ntextureceiling = \"C\";\n";
+BlockCase sector(const std::string& what, MapFormat format, int special, int tag,
+                 const std::string& lines) {
+    return {what,
+            format,
+            0,
+            sector_record(0, 8, "F", "C", 160, special, tag),
+            "sector //sector 0 \n{\nheightfloor = 0;\nheightceiling = 8;\n"
+            "texturefloor = \"F\";\ntextureceiling = \"C\";\n" +
+                lines + "lightlevel = 160;\n}\n\n",
+            kEngine};
+}
+
+// Every binary Doom-format sector keeps things on its lowering floors, no Hexen one does;
+// the special is read back as the same 16 bits.
+TEST(EngineProfile, SectorSpecialAndDropActors) {
     check_blocks(
         write_sector_block,
-        {{"secret", kDoom, 0, sector_record(0, 8, "F", "C", 160, 9, 0),
-          head + "special = 9;\nid = 0;\nlightlevel = 160;\n}\n\n", kEngine},
-         {"negative special", kDoom, 0, sector_record(0, 8, "F", "C", 160, -1, 3),
-          head + "special = 0;\nid = 3;\ndropactors = true;\nlightlevel = 160;\n}\n\n", kEngine}});
+        {
+            sector("Doom secret, untagged", kDoom, 9, 0,
+                   "special = 9;\nid = 0;\ndropactors = true;\n"),
+            sector("Doom, tagged", kDoom, 0, 3, "special = 0;\nid = 3;\ndropactors = true;\n"),
+            sector("Doom, bit 15 set", kDoom, 0x8009 - 0x10000, 0,
+                   "special = -32759;\nid = 0;\ndropactors = true;\n"),
+            sector("Doom, -1", kDoom, -1, 0, "special = -1;\nid = 0;\ndropactors = true;\n"),
+            sector("Hexen, tagged", kHexen, 0, 3, "special = 0;\nid = 3;\n"),
+            sector("Hexen, negative", kHexen, -32768, 0, "special = -32768;\nid = 0;\n"),
+        });
 }
 
 TEST(EngineProfile, DoomLinesCarryTheirTagAsArg0) {
@@ -63,6 +82,26 @@ TEST(EngineProfile, DoomLinesCarryTheirTagAsArg0) {
                      doom_line("pass use after the shared flags", 0x0205, 0, 0,
                                "id = 0;\nblocking = true;\ntwosided = true;\npassuse = true;\n"),
                  });
+}
+
+TEST(EngineProfile, DoomLineBitsAsTheEngineReadsThem) {
+    check_blocks(
+        write_linedef_block,
+        {
+            doom_line("3D middle texture", 0x0400, 0, 0, "id = 0;\nmidtex3d = true;\n"),
+            doom_line("MBF21 blocks players", 0x2000, 0, 0, "id = 0;\nblockplayers = true;\n"),
+            doom_line("MBF21 blocks land monsters: no key the namespace keeps", 0x1000, 0, 0,
+                      "id = 0;\n"),
+            doom_line("bits 14 and 15 mean nothing", 0xC000, 0, 0, "id = 0;\n"),
+            doom_line("all above 0x0100 in bit order", 0x3601, 0, 0,
+                      "id = 0;\nblocking = true;\npassuse = true;\nmidtex3d = true;\n"
+                      "blockplayers = true;\n"),
+            doom_line("0x0800 ignores every bit above 0x01FF", 0xFFFF, 0, 0,
+                      "id = 0;\nblocking = true;\nblockmonsters = true;\n"
+                      "twosided = true;\ndontpegtop = true;\ndontpegbottom = true;\n"
+                      "secret = true;\nblocksound = true;\ndontdraw = true;\n"
+                      "mapped = true;\n"),
+        });
 }
 
 TEST(EngineProfile, DoomThingModesAsTheEngineReadsThem) {
@@ -109,9 +148,19 @@ TEST(EngineProfile, HexenLineIdsMoveToId) {
     check_blocks(
         write_linedef_block,
         {
-            hexen_line("121: id and flags only", kUse, 121, {7, 0x31, 9, 9, 1},
-                       "id = 263;\nzoneboundary = true;\nwrapmidtex = true;\nmidtex3d = true;\n" +
+            hexen_line("121: no special; id, the arguments as stored, and flags", kUse, 121,
+                       {7, 0x31, 9, 0, 1},
+                       "id = 263;\narg0 = 7;\narg1 = 49;\narg2 = 9;\narg4 = 1;\n"
+                       "zoneboundary = true;\nwrapmidtex = true;\nmidtex3d = true;\n" +
                            use),
+            hexen_line("0: no special, the arguments as stored", kUse, 0, {0, 4, 0, 0, 2},
+                       "arg1 = 4;\narg4 = 2;\n" + use),
+            hexen_line("156: id from arg1, arguments kept", kUse, 156, {1, 9, 3},
+                       "special = 156;\nid = 9;\narg0 = 1;\narg1 = 9;\narg2 = 3;\n" + use),
+            hexen_line("190 with arg1 3: id from arg0, arguments kept", kUse, 190, {6, 3},
+                       "special = 190;\nid = 6;\narg0 = 6;\narg1 = 3;\n" + use),
+            hexen_line("190 otherwise: no id", kUse, 190, {6, 2},
+                       "special = 190;\narg0 = 6;\narg1 = 2;\n" + use),
             hexen_line("208: arguments kept, arg3 becomes flags", kUse, 208, {5, 128, 1, 0xC2, 0},
                        "special = 208;\nid = 5;\narg0 = 5;\narg1 = 128;\narg2 = 1;\n"
                        "jumpover = true;\ncheckswitchrange = true;\nfirstsideonly = true;\n" +
@@ -131,6 +180,119 @@ TEST(EngineProfile, HexenLineIdsMoveToId) {
             hexen_line("160 otherwise: arg4 is the high byte of arg0", kUse, 160, {1, 0, 2, 0, 3},
                        "special = 160;\narg0 = 769;\narg2 = 2;\n" + use),
         });
+}
+
+// A map's lines read twice: translucency specials reach every line carrying the id they name,
+// before or after them in the map.
+std::vector<std::string> linedef_blocks(const std::string& textmap) {
+    std::vector<std::string> blocks;
+    for (std::size_t at = textmap.find("linedef //"); at != std::string::npos;) {
+        std::size_t end = textmap.find("}\n\n", at);
+        blocks.push_back(textmap.substr(at, end - at));
+        at = textmap.find("linedef //", end);
+    }
+    return blocks;
+}
+
+std::string textmap_of(const MapData& map, bool hexen, const std::vector<std::string>& args) {
+    const std::vector<TestLump> lumps =
+        hexen ? hexen_map("MAP01", map, "b") : doom_map("MAP01", map);
+    Conversion c = convert_bytes(build_wad(lumps), args);
+    EXPECT_EQ(c.run.status, 0) << c.run.err;
+    return parse_wad(c.output).lumps.at(1).data;
+}
+
+struct TranslucencyCase {
+    std::string what;
+    bool hexen;
+    std::vector<std::string> lines;  // records
+    std::vector<std::string> alphas; // per line: the alpha and renderstyle lines, or ""
+};
+
+TEST(EngineProfile, TranslucencyReachesEveryLineWithTheId) {
+    const std::string translucent = "alpha = 0.66;\nrenderstyle = \"translucent\";\n";
+    const auto doom = [](int special, int tag) {
+        return doom_linedef_record(0, 1, 0, special, tag, 0, 0xFFFF);
+    };
+    const auto hexen = [](int special, const std::vector<int>& args) {
+        return hexen_linedef_record(0, 1, kUse, special, args, 0, 0xFFFF);
+    };
+    const std::vector<TranslucencyCase> cases = {
+        {"260 names the lines tagged 5, before and after it",
+         false,
+         {doom(0, 5), doom(260, 5), doom(1, 6), doom(11, 5)},
+         {translucent, translucent, "", translucent}},
+        {"tag 0 and -1 name no other line",
+         false,
+         {doom(0, 0), doom(260, 0), doom(0, -1), doom(260, -1)},
+         {"", "", "", ""}},
+        {"the last amount wins; one additive special makes the id additive",
+         false,
+         {doom(0, 7), doom(287, 7), doom(412, 7)},
+         {"alpha = 0.20;\nrenderstyle = \"add\";\n", "alpha = 0.20;\nrenderstyle = \"add\";\n",
+          "alpha = 0.20;\nrenderstyle = \"add\";\n"}},
+        {"Hexen 208 names ids set by other specials, not by 160",
+         true,
+         {hexen(121, {4}), hexen(208, {4, 64}), hexen(160, {1, 8, 0, 0, 4}), hexen(215, {4}),
+          hexen(208, {0, 200})},
+         {"alpha = 0.25;\nrenderstyle = \"translucent\";\n",
+          "alpha = 0.25;\nrenderstyle = \"translucent\";\n", "",
+          "alpha = 0.25;\nrenderstyle = \"translucent\";\n", ""}},
+    };
+    for (const TranslucencyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapData map = square_room(c.hexen);
+        map.linedefs.clear();
+        for (const std::string& line : c.lines)
+            map.linedefs += line;
+        const std::vector<std::string> engine =
+            linedef_blocks(textmap_of(map, c.hexen, {"-engine"}));
+        const std::vector<std::string> plain = linedef_blocks(textmap_of(map, c.hexen, {}));
+        ASSERT_EQ(engine.size(), c.lines.size());
+        for (std::size_t i = 0; i < engine.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::size_t at = engine[i].find("alpha = ");
+            const std::size_t end = engine[i].find('\n', engine[i].find("renderstyle"));
+            const std::string found =
+                at == std::string::npos ? "" : engine[i].substr(at, end + 1 - at);
+            EXPECT_EQ(found, c.alphas[i]) << engine[i];
+            // The default text is as it always was: only a Hexen 208 line has alpha, its own.
+            const bool own = c.hexen && engine[i].find("special = 208;") != std::string::npos;
+            EXPECT_EQ(plain[i].find("alpha = ") != std::string::npos, own) << plain[i];
+        }
+    }
+}
+
+// The engine reads a marker's own data, so -engine keeps it where the default leaves it out.
+TEST(EngineProfile, MarkerDataIsKept) {
+    struct MarkerCase {
+        std::string marker;
+        std::vector<std::string> names;
+    };
+    for (const MarkerCase& c : std::vector<MarkerCase>{
+             {"MAP01", {"MAP01", "TEXTMAP", "ENDMAP"}},
+             {"E1M10", {"E1M10", "E1M10", "TEXTMAP", "ENDMAP"}},
+         }) {
+        SCOPED_TRACE(c.marker);
+        std::vector<TestLump> lumps = doom_map(c.marker, square_room(false));
+        lumps[0].data = "[scripts] legacy";
+        Conversion engine = convert_bytes(build_wad(lumps), {"-engine"});
+        EXPECT_EQ(engine.run.status, 0) << engine.run.err;
+        EXPECT_EQ(engine.run.err, "");
+        ParsedWad out = parse_wad(engine.output);
+        ASSERT_TRUE(out.well_formed);
+        ASSERT_EQ(out.lumps.size(), c.names.size());
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(out.lumps[i].name, c.names[i]);
+            if (c.names[i] == c.marker) {
+                EXPECT_EQ(out.lumps[i].data, "[scripts] legacy");
+            }
+        }
+
+        Conversion plain = convert_bytes(build_wad(lumps));
+        const ParsedWad plain_out = parse_wad(plain.output);
+        EXPECT_EQ(plain_out.lumps[c.names.size() - 3].size, 0);
+    }
 }
 
 } // namespace

@@ -127,8 +127,9 @@ TEST(LinedefBlocks, AlphaOfEveryArgumentRoundsHalfUp) {
         SCOPED_TRACE(arg);
         TextWriter w;
         const std::string record = hexen(kUse, 208, {0, arg});
-        write_linedef_block(w, kHexen, Profile::Default, 3,
-                            reinterpret_cast<const unsigned char*>(record.data()));
+        MapContext map;
+        map.format = kHexen;
+        write_linedef_block(w, map, 3, reinterpret_cast<const unsigned char*>(record.data()));
         EXPECT_EQ(text_of(w), kHead + "alpha = " + alpha_by_decimal_rounding(arg) +
                                   ";\nrenderstyle = \"translucent\";\nplayeruse = true;\n" + kTail);
     }
