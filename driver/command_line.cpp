@@ -17,6 +17,14 @@ constexpr const char* kHelpText = "mapquill version 0.3.5b\n"
                                   "          -maps     specified maps to convert\n"
                                   "          (previous two features will be added later)\n";
 
+std::optional<Game> game_named(const std::string& name) {
+    if (name == "doom")
+        return Game::Doom;
+    if (name == "heretic")
+        return Game::Heretic;
+    return std::nullopt;
+}
+
 int end_run(RunFiles& files, Console& console, const std::string& message, int status) {
     say(console, message);
     abandon_run(files);
@@ -77,7 +85,16 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
                            "to convert selected maps.\n",
                            0);
         } else if (arg == "-engine") {
-            files.target = Target::Engine;
+            if (files.choice.target == Target::Default)
+                files.choice.target = Target::Engine;
+        } else if (arg == "-translate") {
+            const std::optional<Game> game = has_value ? game_named(args[i + 1]) : std::nullopt;
+            if (!game)
+                return fail_run(files, console,
+                                has_value ? "Unknown game '" + args[i + 1] +
+                                                "' for -translate; the games are doom and heretic\n"
+                                          : "-translate needs a game: doom or heretic\n");
+            files.choice = {Target::Translated, *game}; // it includes all that -engine does
         }
     }
     const bool no_input = !is_open(files.input);

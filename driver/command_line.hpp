@@ -15,7 +15,7 @@ inline constexpr const char* kExists = "Output file already exists, choose anoth
 struct RunFiles {
     InputFile input;
     OutputFile output;
-    Target target = Target::Default;
+    TargetChoice choice;
 };
 
 // The arguments after the program name. Returns the exit status when the run ends here,

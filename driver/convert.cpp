@@ -43,17 +43,17 @@ void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,
 }
 
 void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
-                    const LumpEntry& marker, int32_t& entries_done, Target target,
+                    const LumpEntry& marker, int32_t& entries_done, TargetChoice choice,
                     Console& console) {
     say(console, std::string(name_text(marker.name)) + " map found\n");
     // The engine reads a marker's own data (a script, say), so -engine keeps it.
-    if (target == Target::Engine)
+    if (choice.target != Target::Default)
         copy_and_list(out, *cursor.in, directory, marker, marker.name, console);
     else
         append_entry(directory, marker.name, out.position, 0);
     console.map = name_text(marker.name);
     const int64_t textmap_offset = out.position;
-    CarriedLumps carried = convert_map(out, cursor, entries_done, target, console);
+    CarriedLumps carried = convert_map(out, cursor, entries_done, choice, console);
     append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
     if (carried.behavior_entry)
         copy_and_list(out, *cursor.in, directory, *carried.behavior_entry, make_name("BEHAVIOR"),
@@ -69,7 +69,7 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
 }
 
 void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
-                    const LumpEntry& entry, int32_t& entries_done, Target target,
+                    const LumpEntry& entry, int32_t& entries_done, TargetChoice choice,
                     Console& console) {
     const std::string_view name = name_text(entry.name);
     const bool marker = passes_marker_test(name);
@@ -80,11 +80,11 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     }
     if (!is_map_lump_name(name) && !is_map_name(name))
         copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
-    else if (entry.size > 0 && !is_node_lump(name) && !(marker && target == Target::Engine))
+    else if (entry.size > 0 && !is_node_lump(name) && !(marker && choice.target != Target::Default))
         warn(console, name,
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
     if (marker)
-        convert_marker(out, cursor, directory, entry, entries_done, target, console);
+        convert_marker(out, cursor, directory, entry, entries_done, choice, console);
     ++entries_done;
 }
 
@@ -108,7 +108,7 @@ bool passes_marker_test(std::string_view name) {
     return name.starts_with("MAP") && !name_contains(name, "MAPINFO");
 }
 
-int convert_wad(InputFile& in, OutputFile& out, Target target, Console& console) {
+int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console) {
     say(console, "open input file and create output file\n");
     write_placeholder_header(out);
     const WadHeader header = read_header(in, console);
@@ -119,7 +119,7 @@ int convert_wad(InputFile& in, OutputFile& out, Target target, Console& console)
     LumpEntry entry;
     while (entries_done < header.numlumps && in.error == 0 && out.error == 0 &&
            read_entry(cursor, entry))
-        directory_step(out, cursor, directory, entry, entries_done, target, console);
+        directory_step(out, cursor, directory, entry, entries_done, choice, console);
 
     if (in.error == 0 && out.error == 0) {
         say(console, "write lumps\n");
@@ -155,7 +155,7 @@ int run_mapquill(const std::vector<std::string>& args, Console& console) {
     RunFiles files;
     if (std::optional<int> status = parse_command_line(args, files, console))
         return *status;
-    int status = convert_wad(files.input, files.output, files.target, console);
+    int status = convert_wad(files.input, files.output, files.choice, console);
     close_input(files.input);
     return status;
 }

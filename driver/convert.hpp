@@ -15,7 +15,7 @@
 int run_mapquill(const std::vector<std::string>& args, Console& console);
 
 // Converts an open input into a freshly created output; the output is completed or removed.
-int convert_wad(InputFile& in, OutputFile& out, Target target, Console& console);
+int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console);
 
 // The directory step's classification of a name.
 bool is_map_lump_name(std::string_view name);

@@ -113,9 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console console;
     console.out = std::fopen("/dev/null", "w");
     console.err = ::open_memstream(&said, &said_size);
-    // Both targets get their share of the inputs.
-    const Target target = size % 2 ? Target::Engine : Target::Default;
-    const int status = convert_wad(in, out, target, console);
+    // Every target gets its share of the inputs, the translated one with both games.
+    const TargetChoice choices[] = {{Target::Default, Game::Doom},
+                                    {Target::Engine, Game::Doom},
+                                    {Target::Translated, Game::Doom},
+                                    {Target::Translated, Game::Heretic}};
+    const int status = convert_wad(in, out, choices[size % 4], console);
     close_input(in);
     std::fclose(console.out);
     std::fclose(console.err);

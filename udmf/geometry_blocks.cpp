@@ -1,4 +1,5 @@
 #include "udmf/blocks.hpp"
+#include "udmf/doom_translation.hpp"
 
 #include <array>
 #include <string_view>
@@ -6,20 +7,34 @@
 namespace {
 
 enum class DropActors { WhenTagged, InDoomFormat };
+enum class SpecialValue { Positive, AsStored, Translated };
 
 // How each target writes a sector's special and whether things ride its lowering floor.
 struct SectorRule {
     std::array<std::string_view, 2> special_key; // by format: Doom, Hexen
-    bool negative_kept;                          // else a negative special is written as 0
+    SpecialValue value;
     DropActors drop_actors;
 };
 
 // The translated namespace has no "type" key; the engine reads "special" as signed 16 bits,
 // and keeps things on the lowering floors of every Doom-format sector and of no Hexen one.
 constexpr std::array<SectorRule, kTargetCount> kSectorRules = {{
-    {{"type", "special"}, false, DropActors::WhenTagged},
-    {{"special", "special"}, true, DropActors::InDoomFormat},
+    {{"type", "special"}, SpecialValue::Positive, DropActors::WhenTagged},
+    {{"special", "special"}, SpecialValue::AsStored, DropActors::InDoomFormat},
+    {{"special", "special"}, SpecialValue::Translated, DropActors::InDoomFormat},
 }};
+
+int64_t sector_special(const SectorRule& rule, Game game, int16_t special) {
+    switch (rule.value) {
+    case SpecialValue::Positive:
+        return special > 0 ? special : 0;
+    case SpecialValue::AsStored:
+        break;
+    case SpecialValue::Translated:
+        return sector_special_key(translate_doom_sector(game, special));
+    }
+    return special;
+}
 
 } // namespace
 
@@ -42,7 +57,7 @@ void write_sector_block(TextWriter& w, const MapContext& map, int64_t index,
     int_field(w, "heightceiling", s.ceiling_height);
     string_field(w, "texturefloor", s.floor_texture);
     string_field(w, "textureceiling", s.ceiling_texture);
-    int_field(w, rule.special_key[hexen], s.special > 0 || rule.negative_kept ? s.special : 0);
+    int_field(w, rule.special_key[hexen], sector_special(rule, map.game, s.special));
     int_field(w, "id", s.tag);
     if (rule.drop_actors == DropActors::WhenTagged ? s.tag != 0 : !hexen)
         bool_field(w, "dropactors");

@@ -1,5 +1,7 @@
 #include "udmf/line_specials.hpp"
 
+#include "udmf/doom_translation.hpp"
+
 namespace {
 
 // Default target: specials whose lines are fixed whatever their arguments. Engine target:
@@ -39,26 +41,6 @@ constexpr std::array<HexenSpecialRow, 11> kHexenSpecials = {{
      {{{"special", kSpecial}, {"id", kZero}, {"scrollbits", kArg1}}},
      {.id = kArg0}},
     {0, {}, {}},
-}};
-
-// The Doom table's translucency specials: TranslucentLine with the tag as arg0 and these
-// amount and additive arguments.
-struct DoomTranslucency {
-    int16_t special;
-    uint8_t amount;
-    bool additive;
-};
-constexpr std::array<DoomTranslucency, 10> kDoomTranslucency = {{
-    {260, 168, false},
-    {284, 128, false},
-    {285, 192, false},
-    {286, 48, false},
-    {287, 128, true},
-    {288, 255, false},
-    {409, 204, false},
-    {410, 153, false},
-    {411, 101, false},
-    {412, 50, false},
 }};
 
 bool id_taken(const EngineLineId& rule, const uint8_t (&args)[5]) {
@@ -119,17 +101,21 @@ std::optional<int64_t> translucency_target_id(const MapContext& map, const unsig
     return engine_hexen_line_id(line);
 }
 
-void note_translucency(TranslucentIds& ids, MapFormat format, const unsigned char* record) {
+void note_translucency(TranslucentIds& ids, MapFormat format, Game game,
+                       const unsigned char* record) {
     if (format == MapFormat::Hexen) {
         const HexenLinedef line = decode_hexen_linedef(record);
         if (line.special == kTranslucentLine && line.args[0] != 0)
             name_id(ids, line.args[0], line.args[1], line.args[2] != 0);
         return;
     }
+    // The Doom game's table turns the Doom and Boom translucency specials into
+    // TranslucentLine, with the tag as the id it names; -1 names none.
     const DoomLinedef line = decode_doom_linedef(record);
     if (line.tag == 0 || line.tag == -1)
         return;
-    for (const DoomTranslucency& row : kDoomTranslucency)
-        if (row.special == line.special)
-            name_id(ids, line.tag, row.amount, row.additive);
+    const TranslatedLine t =
+        translate_doom_line(game, static_cast<uint16_t>(line.special), line.tag, line.flags);
+    if (t.special == kTranslucentLine)
+        name_id(ids, line.tag, static_cast<uint8_t>(t.args[1]), t.args[2] != 0);
 }

@@ -59,7 +59,8 @@ std::optional<int64_t> translucency_target_id(const MapContext& map, const unsig
 
 // The first read of a map's lines: the ids that translucency specials name, and what they make
 // of the lines that carry them.
-void note_translucency(TranslucentIds& ids, MapFormat format, const unsigned char* record);
+void note_translucency(TranslucentIds& ids, MapFormat format, Game game,
+                       const unsigned char* record);
 
 // arg / 256 held in single precision is exact; two decimals, a half rounded upward.
 inline int64_t alpha_hundredths(uint8_t amount) {

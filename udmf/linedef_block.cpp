@@ -1,4 +1,5 @@
 #include "udmf/blocks.hpp"
+#include "udmf/doom_translation.hpp"
 #include "udmf/line_specials.hpp"
 
 #include <array>
@@ -10,19 +11,21 @@ namespace {
 // The first nine bits mean the same in both formats; the rest are Doom-format bits as the
 // engine reads them.
 constexpr std::size_t kSharedLineFlagCount = 9;
-constexpr std::array<TargetFlag, 12> kLineFlags = {{
-    {0x0001, {"blocking", "blocking"}},
-    {0x0002, {"blockmonsters", "blockmonsters"}},
-    {0x0004, {"twosided", "twosided"}},
-    {0x0008, {"dontpegtop", "dontpegtop"}},
-    {0x0010, {"dontpegbottom", "dontpegbottom"}},
-    {0x0020, {"secret", "secret"}},
-    {0x0040, {"blocksound", "blocksound"}},
-    {0x0080, {"dontdraw", "dontdraw"}},
-    {0x0100, {"mapped", "mapped"}},
-    {0x0200, {"", "passuse"}},
-    {0x0400, {"", "midtex3d"}},
-    {0x2000, {"", "blockplayers"}},
+constexpr std::array<TargetFlag, 13> kLineFlags = {{
+    {0x0001, {"blocking", "blocking", "blocking"}},
+    {0x0002, {"blockmonsters", "blockmonsters", "blockmonsters"}},
+    {0x0004, {"twosided", "twosided", "twosided"}},
+    {0x0008, {"dontpegtop", "dontpegtop", "dontpegtop"}},
+    {0x0010, {"dontpegbottom", "dontpegbottom", "dontpegbottom"}},
+    {0x0020, {"secret", "secret", "secret"}},
+    {0x0040, {"blocksound", "blocksound", "blocksound"}},
+    {0x0080, {"dontdraw", "dontdraw", "dontdraw"}},
+    {0x0100, {"mapped", "mapped", "mapped"}},
+    {0x0200, {"", "passuse", "passuse"}},
+    {0x0400, {"", "midtex3d", "midtex3d"}},
+    // The translated namespace drops this key; ZDoom keeps it.
+    {0x1000, {"", "", "blocklandmonsters"}},
+    {0x2000, {"", "blockplayers", "blockplayers"}},
 }};
 
 // With this Doom-format bit set the engine ignores every bit above 0x01FF, itself included.
@@ -41,7 +44,7 @@ constexpr uint16_t kRepeatSpecial = 0x0200;
 // an impact line is also crossed by projectiles, and a use-through line lets the use pass
 // instead of blocking.
 using ActivationKeys = std::array<std::string_view, 2>;
-constexpr std::array<std::array<ActivationKeys, kTargetCount>, 8> kActivations = {{
+constexpr std::array<std::array<ActivationKeys, 2>, 8> kActivations = {{
     {{{"playercross"}, {"playercross"}}},
     {{{"playeruse"}, {"playeruse"}}},
     {{{"monstercross"}, {"monstercross"}}},
@@ -51,6 +54,25 @@ constexpr std::array<std::array<ActivationKeys, kTargetCount>, 8> kActivations =
     {{{"blocking"}, {"playeruse", "passuse"}}},
     {{{"missilecross", "impact"}, {"missilecross", "impact"}}},
 }};
+
+// The keys of a translated Doom-format line's activation, by Activation.
+constexpr std::array<ActivationKeys, 7> kTranslatedActivations = {{
+    {},
+    {"playercross"},
+    {"playeruse"},
+    {"monstercross"},
+    {"impact", "missilecross"},
+    {"anycross"},
+    {"impact"},
+}};
+
+// Tag-0 teleports of a map with a destination in an untagged sector aim at its id 1: the
+// special and the argument that would hold the tag.
+struct TeleportAim {
+    int64_t special;
+    std::size_t tag_arg;
+};
+constexpr std::array<TeleportAim, 3> kTeleportAims = {{{70, 1}, {71, 2}, {39, 1}}};
 
 constexpr std::array<std::string_view, 5> kArgKeys = {"arg0", "arg1", "arg2", "arg3", "arg4"};
 
@@ -68,6 +90,12 @@ void write_nonzero_args(TextWriter& w, const int64_t (&args)[5]) {
     for (std::size_t i = 0; i < kArgKeys.size(); ++i)
         if (args[i] != 0)
             int_field(w, kArgKeys[i], args[i]);
+}
+
+void write_keys(TextWriter& w, const ActivationKeys& keys) {
+    for (std::string_view key : keys)
+        if (!key.empty())
+            bool_field(w, key);
 }
 
 // Lines that translucency specials elsewhere in the map name by their id.
@@ -170,10 +198,34 @@ void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
                        map.target);
     if (line.flags & kRepeatSpecial)
         bool_field(w, "repeatspecial");
-    for (std::string_view key : kActivations[(line.flags >> 10) & 7][column(map.target)])
-        if (!key.empty())
-            bool_field(w, key);
+    write_keys(w, kActivations[(line.flags >> 10) & 7][engine]);
     write_flag_keys(w, line.flags, kHexenHighLineFlags);
+    write_sides_and_vertices(w, line.front_side, line.back_side, line.v1, line.v2);
+}
+
+// What the engine makes of the line for the game: a ZDoom-namespace special with its
+// arguments and activation.
+void write_translated_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
+                                   const unsigned char* record) {
+    const DoomLinedef line = decode_doom_linedef(record);
+    TranslatedLine t =
+        translate_doom_line(map.game, static_cast<uint16_t>(line.special), line.tag, line.flags);
+    if (!map.untagged_destinations.empty())
+        for (const TeleportAim& aim : kTeleportAims)
+            if (t.special == aim.special && t.args[aim.tag_arg] == 0)
+                t.args[0] = 1;
+    open_block(w, "linedef", index);
+    int_field(w, "id", line.tag); // 0 too: the engine files every line under its tag
+    if (t.special != 0)
+        int_field(w, "special", t.special);
+    write_nonzero_args(w, t.args);
+    write_named_translucency(w, map, record);
+    write_target_flags(w, translated_line_flags(map.game, line.flags), kLineFlags, map.target);
+    if (t.repeat)
+        bool_field(w, "repeatspecial");
+    write_keys(w, kTranslatedActivations[t.activation]);
+    if (t.monster)
+        bool_field(w, "monsteractivate");
     write_sides_and_vertices(w, line.front_side, line.back_side, line.v1, line.v2);
 }
 
@@ -200,6 +252,8 @@ void write_linedef_block(TextWriter& w, const MapContext& map, int64_t index,
                          const unsigned char* record) {
     if (map.format == MapFormat::Hexen)
         write_hexen_linedef(w, map, index, record);
+    else if (map.target == Target::Translated)
+        write_translated_doom_linedef(w, map, index, record);
     else
         write_doom_linedef(w, map, index, record);
 }

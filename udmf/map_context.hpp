@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 // What translucency specials make of the lines that carry one id.
 struct Translucency {
@@ -17,6 +18,10 @@ using TranslucentIds = std::unordered_map<int64_t, Translucency>;
 
 struct MapContext {
     MapFormat format = MapFormat::Doom;
-    Target target = Target::Default;
-    TranslucentIds translucent_ids; // filled for the engine target only
+    Target target = Target::Default; // Hexen-format maps are never Translated
+    Game game = Game::Doom;
+    TranslucentIds translucent_ids; // filled for the engine and translated targets
+    // Translated target: the things that are teleport destinations in untagged sectors, by
+    // index, in order; when there are any, tag-0 teleport lines aim at them.
+    std::vector<int64_t> untagged_destinations;
 };

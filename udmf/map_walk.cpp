@@ -1,7 +1,8 @@
 #include "udmf/map_walk.hpp"
 
 #include "udmf/blocks.hpp"
-#include "udmf/line_specials.hpp"
+#include "udmf/first_read.hpp"
+#include "udmf/record_reader.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/names.hpp"
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -18,47 +20,12 @@ constexpr std::array<std::string_view, 13> kMapLumpOrder = {
     "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",   "SSECTORS", "NODES",
     "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPT", ""};
 
-// Hands each whole record of a lump that lies inside the file to each_record, in order; a
-// tail shorter than one record is ignored.
-template <typename EachRecord>
-void read_records(const OutputFile& out, InputFile& in, const LumpEntry& entry, int64_t bytes,
-                  std::size_t record_size, EachRecord each_record) {
-    int64_t count = bytes / int64_t(record_size);
-    if (count == 0)
-        return;
-    const int64_t per_chunk = std::max<int64_t>(1, (1 << 16) / int64_t(record_size));
-    int64_t chunk_records = std::min(count, per_chunk);
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(
-        static_cast<std::size_t>(chunk_records) * record_size);
-    for (int64_t first = 0; first < count && in.error == 0 && out.error == 0;) {
-        int64_t wanted = std::min(chunk_records, count - first);
-        std::size_t got = read_at(in, entry.offset + first * int64_t(record_size), buffer.get(),
-                                  static_cast<std::size_t>(wanted) * record_size);
-        int64_t records = static_cast<int64_t>(got / record_size);
-        for (int64_t i = 0; i < records; ++i)
-            each_record(first + i, buffer.get() + i * int64_t(record_size));
-        if (records < wanted)
-            break;
-        first += records;
-    }
-}
-
 void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
                    std::size_t record_size, BlockWriter write_block, const MapContext& map,
                    Console& console) {
     read_records(
         out, in, entry, sound_lump_bytes(in, entry, console), record_size,
         [&](int64_t index, const unsigned char* record) { write_block(w, map, index, record); });
-}
-
-// The engine applies translucency specials to every line carrying the id they name, wherever
-// it stands, so the lines are read once before they are written.
-void find_translucent_ids(const OutputFile& out, InputFile& in, const LumpEntry& entry,
-                          std::size_t record_size, MapContext& map) {
-    read_records(out, in, entry, bytes_inside(in, entry.offset, entry.size), record_size,
-                 [&](int64_t, const unsigned char* record) {
-                     note_translucency(map.translucent_ids, map.format, record);
-                 });
 }
 
 // Hexen format exactly when THINGS to BLOCKMAP are followed directly by BEHAVIOR. Leaves the
@@ -82,6 +49,29 @@ MapFormat detect_map_format(DirectoryCursor& cursor, Console& console) {
     return format;
 }
 
+// The map's lumps as the walk will take them, in the standard order; the cursor stays.
+std::vector<LumpEntry> scan_map(DirectoryCursor& cursor) {
+    const int64_t start = cursor.index;
+    std::vector<LumpEntry> lumps;
+    LumpEntry entry;
+    while (lumps.size() < 12 && read_entry(cursor, entry) &&
+           name_contains(name_text(entry.name), kMapLumpOrder[lumps.size()]))
+        lumps.push_back(entry);
+    cursor.index = start;
+    return lumps;
+}
+
+// What one record does to others elsewhere in the map, found before any block is written.
+void read_map_first(const OutputFile& out, DirectoryCursor& cursor, MapContext& map) {
+    const std::vector<LumpEntry> lumps = scan_map(cursor);
+    auto lump = [&](std::size_t k) { return k < lumps.size() ? &lumps[k] : nullptr; };
+    if (lump(1))
+        find_translucent_ids(out, *cursor.in, *lump(1), map);
+    if (map.target == Target::Translated)
+        find_untagged_destinations(out, *cursor.in, {lump(0), lump(1), lump(2), lump(3), lump(7)},
+                                   map);
+}
+
 } // namespace
 
 bool is_node_lump(std::string_view name) {
@@ -91,14 +81,21 @@ bool is_node_lump(std::string_view name) {
 }
 
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
-                         Target target, Console& console) {
+                         TargetChoice choice, Console& console) {
     MapContext map;
     map.format = detect_map_format(cursor, console);
-    map.target = target;
+    // Hexen-format maps need no translation: they come out as -engine writes them.
+    map.target = choice.target == Target::Translated && map.format == MapFormat::Hexen
+                     ? Target::Engine
+                     : choice.target;
+    map.game = choice.game;
+    if (map.target != Target::Default)
+        read_map_first(out, cursor, map);
     TextWriter w;
     attach_text(w, out);
-    raw_text(w, map.format == MapFormat::Hexen ? "namespace = \"ZDoom\";\n\n"
-                                               : "namespace = \"ZDoomTranslated\";\n\n");
+    raw_text(w, map.format == MapFormat::Hexen || map.target == Target::Translated
+                    ? "namespace = \"ZDoom\";\n\n"
+                    : "namespace = \"ZDoomTranslated\";\n\n");
     raw_text(w, "//Converted to UDMF with mapquill by Tavrenko\n\n");
 
     const bool hexen = map.format == MapFormat::Hexen;
@@ -122,10 +119,8 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
         } else if (name_contains(name, "SIDEDEFS")) {
             write_records(out, w, in, entry, kSidedefSize, write_sidedef_block, map, console);
         } else if (name_contains(name, "LINEDEFS")) {
-            const std::size_t size = hexen ? kHexenLinedefSize : kDoomLinedefSize;
-            if (target == Target::Engine)
-                find_translucent_ids(out, in, entry, size, map);
-            write_records(out, w, in, entry, size, write_linedef_block, map, console);
+            write_records(out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize,
+                          write_linedef_block, map, console);
         } else if (name_contains(name, "VERTEXES")) {
             write_records(out, w, in, entry, kVertexSize, write_vertex_block, map, console);
         } else if (name_contains(name, "THINGS")) {

@@ -24,7 +24,7 @@ struct CarriedLumps {
 // position, adds the lumps consumed to entries_done, and leaves the cursor on the first
 // entry not consumed.
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
-                         Target target, Console& console);
+                         TargetChoice choice, Console& console);
 
 // SEGS, SSECTORS, NODES, REJECT and BLOCKMAP: dropped, since UDMF tools build their own nodes.
 bool is_node_lump(std::string_view name);

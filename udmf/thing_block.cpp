@@ -1,5 +1,6 @@
 #include "udmf/blocks.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -23,17 +24,17 @@ constexpr std::array<FlagKeys, 4> kSkillFlags = {{
 // A Hexen thing's mode bits and the key each target writes for them (empty: none). The engine
 // also reads the class bits and the later extensions of the flags word.
 constexpr std::array<TargetFlag, 11> kHexenModeFlags = {{
-    {0x0010, {"dormant", "dormant"}},
-    {0x0020, {"", "class1"}},
-    {0x0040, {"", "class2"}},
-    {0x0080, {"", "class3"}},
-    {0x0100, {"single", "single"}},
-    {0x0200, {"coop", "coop"}},
-    {0x0400, {"dm", "dm"}},
-    {0x0800, {"", "translucent"}},
-    {0x1000, {"", "invisible"}},
-    {0x2000, {"", "friend"}},
-    {0x4000, {"", "standing"}},
+    {0x0010, {"dormant", "dormant", "dormant"}},
+    {0x0020, {"", "class1", "class1"}},
+    {0x0040, {"", "class2", "class2"}},
+    {0x0080, {"", "class3", "class3"}},
+    {0x0100, {"single", "single", "single"}},
+    {0x0200, {"coop", "coop", "coop"}},
+    {0x0400, {"dm", "dm", "dm"}},
+    {0x0800, {"", "translucent", "translucent"}},
+    {0x1000, {"", "invisible", "invisible"}},
+    {0x2000, {"", "friend", "friend"}},
+    {0x4000, {"", "standing", "standing"}},
 }};
 
 constexpr std::array<FlagKeys, 2> kDefaultDoomModes = {{
@@ -49,13 +50,14 @@ constexpr std::array<FlagKeys, 4> kEngineDoomModes = {{
     {0x0080, {"friend"}},
 }};
 
-constexpr std::array<std::span<const FlagKeys>, kTargetCount> kDoomModes = {kDefaultDoomModes,
-                                                                            kEngineDoomModes};
+// The translated target reads the modes as the engine does.
+constexpr std::array<std::span<const FlagKeys>, kTargetCount> kDoomModes = {
+    kDefaultDoomModes, kEngineDoomModes, kEngineDoomModes};
 
 // Old editors wrote garbage above the five low bits; this bit marks such a flags word, and the
 // engine then keeps only those five.
 constexpr uint16_t kBadEditorBit = 0x0100;
-constexpr std::array<uint16_t, kTargetCount> kBadEditorMask = {0xFFFF, 0x001F};
+constexpr std::array<uint16_t, kTargetCount> kBadEditorMask = {0xFFFF, 0x001F, 0x001F};
 
 constexpr std::array<std::string_view, 5> kArgKeys = {"arg0", "arg1", "arg2", "arg3", "arg4"};
 
@@ -84,8 +86,13 @@ void write_hexen_thing(TextWriter& w, Target target, int64_t index, const HexenT
     close_block(w);
 }
 
-void write_doom_thing(TextWriter& w, Target target, int64_t index, const DoomThing& t) {
+void write_doom_thing(TextWriter& w, const MapContext& map, int64_t index, const DoomThing& t) {
+    const Target target = map.target;
     open_block(w, "thing", index);
+    // The id that tag-0 teleport lines aim at, as the engine gives it after spawning.
+    if (std::binary_search(map.untagged_destinations.begin(), map.untagged_destinations.end(),
+                           index))
+        int_field(w, "id", 1);
     coord_field(w, "x", t.x);
     coord_field(w, "y", t.y);
     int_field(w, "angle", t.angle);
@@ -104,5 +111,5 @@ void write_thing_block(TextWriter& w, const MapContext& map, int64_t index,
     if (map.format == MapFormat::Hexen)
         write_hexen_thing(w, map.target, index, decode_hexen_thing(record));
     else
-        write_doom_thing(w, map.target, index, decode_doom_thing(record));
+        write_doom_thing(w, map, index, decode_doom_thing(record));
 }

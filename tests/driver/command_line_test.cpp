@@ -63,6 +63,23 @@ const std::vector<CommandCase> kCases = {
      {},
      "No input file (-i) and no output file (-o) given; type 'mapquill -h' for help\n"},
     {{"-i", "IN", "-o"}, "", 1, {}, "No output file (-o) given; type 'mapquill -h' for help\n"},
+    {{"-translate", "doom", "-i", "IN", "-o", "out.wad"}, kConverted, 0, {"out.wad"}},
+    {{"-i", "IN", "-o", "out.wad", "-translate", "heretic", "-engine"}, kConverted, 0, {"out.wad"}},
+    {{"-i", "IN", "-o", "out.wad", "-translate"},
+     "",
+     1,
+     {},
+     "-translate needs a game: doom or heretic\n"},
+    {{"-i", "IN", "-o", "out.wad", "-translate", "hexen"},
+     "",
+     1,
+     {},
+     "Unknown game 'hexen' for -translate; the games are doom and heretic\n"},
+    {{"-translate", "-maps"},
+     "",
+     1,
+     {},
+     "Unknown game '-maps' for -translate; the games are doom and heretic\n"},
 };
 
 TEST(CommandLine, TableOfCases) {

@@ -15,7 +15,8 @@ namespace {
 
 struct ConsumerCase {
     std::string wad;
-    bool engine;
+    std::vector<std::string> options;
+    std::string name;
 };
 
 // What a map holds, as counts of vertices in use, lines, sides and sectors.
@@ -80,8 +81,7 @@ TEST_P(UdmfConsumer, ZdbspBuildsEveryMapWithAllItsParts) {
         GTEST_SKIP() << wad << " is not installed (Debian packages freedoom, freedm)";
     TempDir dir;
     std::vector<std::string> args = {"-i", input, "-o", dir.file("udmf.wad")};
-    if (GetParam().engine)
-        args.push_back("-engine");
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
     RunResult convert = run_binary(args);
     ASSERT_EQ(convert.status, 0) << convert.err;
 
@@ -99,20 +99,25 @@ TEST_P(UdmfConsumer, ZdbspBuildsEveryMapWithAllItsParts) {
     const MapCounts built = text_counts(parse_wad(read_file(dir.file("nodes.wad"))), namespaces);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(built, expected);
+    // Translated, every map is in the namespace that editors open.
+    const bool translated = !GetParam().options.empty() && GetParam().options[0] == "-translate";
     for (const auto& [map, line] : namespaces)
-        EXPECT_TRUE(line == "namespace = \"ZDoom\";" || line == "namespace = \"ZDoomTranslated\";")
+        EXPECT_TRUE(line == "namespace = \"ZDoom\";" ||
+                    (!translated && line == "namespace = \"ZDoomTranslated\";"))
             << map << ": " << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wads, UdmfConsumer,
-    ::testing::Values(ConsumerCase{"freedoom1.wad", false}, ConsumerCase{"freedoom2.wad", false},
-                      ConsumerCase{"freedm.wad", false}, ConsumerCase{"sample", false},
-                      ConsumerCase{"freedoom1.wad", true}, ConsumerCase{"freedoom2.wad", true},
-                      ConsumerCase{"freedm.wad", true}, ConsumerCase{"sample", true}),
-    [](const auto& info) {
-        return info.param.wad.substr(0, info.param.wad.find('.')) +
-               (info.param.engine ? "_engine" : "");
-    });
+std::vector<ConsumerCase> consumer_cases() {
+    std::vector<ConsumerCase> cases;
+    const std::pair<std::vector<std::string>, std::string> options[] = {
+        {{}, ""}, {{"-engine"}, "_engine"}, {{"-translate", "doom"}, "_translated"}};
+    for (const std::string wad : {"freedoom1.wad", "freedoom2.wad", "freedm.wad", "sample"})
+        for (const auto& [with, suffix] : options)
+            cases.push_back({wad, with, wad.substr(0, wad.find('.')) + suffix});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wads, UdmfConsumer, ::testing::ValuesIn(consumer_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -15,6 +15,7 @@ struct BlockCase {
     std::string record;
     std::string block;
     Target target = Target::Default;
+    Game game = Game::Doom;
 };
 
 inline void check_blocks(BlockWriter write, const std::vector<BlockCase>& cases) {
@@ -24,6 +25,7 @@ inline void check_blocks(BlockWriter write, const std::vector<BlockCase>& cases)
         MapContext map;
         map.format = c.format;
         map.target = c.target;
+        map.game = c.game;
         write(w, map, c.index, reinterpret_cast<const unsigned char*>(c.record.data()));
         EXPECT_EQ(text_of(w), c.block);
     }

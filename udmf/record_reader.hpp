@@ -1,0 +1,35 @@
+// Reading a record lump's whole records in chunks, for the walk and for the first read of a map.
+#pragma once
+
+#include "wad/input_file.hpp"
+#include "wad/output_file.hpp"
+#include "wad/records.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+// Hands each whole record of a lump that lies inside the file to each_record, in order; a
+// tail shorter than one record is ignored.
+template <typename EachRecord>
+void read_records(const OutputFile& out, InputFile& in, const LumpEntry& entry, int64_t bytes,
+                  std::size_t record_size, EachRecord each_record) {
+    int64_t count = bytes / int64_t(record_size);
+    if (count == 0)
+        return;
+    const int64_t per_chunk = std::max<int64_t>(1, (1 << 16) / int64_t(record_size));
+    int64_t chunk_records = std::min(count, per_chunk);
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(
+        static_cast<std::size_t>(chunk_records) * record_size);
+    for (int64_t first = 0; first < count && in.error == 0 && out.error == 0;) {
+        int64_t wanted = std::min(chunk_records, count - first);
+        std::size_t got = read_at(in, entry.offset + first * int64_t(record_size), buffer.get(),
+                                  static_cast<std::size_t>(wanted) * record_size);
+        int64_t records = static_cast<int64_t>(got / record_size);
+        for (int64_t i = 0; i < records; ++i)
+            each_record(first + i, buffer.get() + i * int64_t(record_size));
+        if (records < wanted)
+            break;
+        first += records;
+    }
+}
