@@ -393,10 +393,37 @@ constexpr LineRow kHereticLines[] = {
     {515, 133, kCross, false, false, {0, 0, 0, 0, 0}},      // Thing_Destroy
 };
 
-const LineRow* find_line_row(std::span<const LineRow> table, uint16_t type) {
-    auto found = std::lower_bound(table.begin(), table.end(), type,
-                                  [](const LineRow& row, uint16_t t) { return row.type < t; });
-    return found != table.end() && found->type == type ? &*found : nullptr;
+// Row numbers by type, -1 for none: a line's row is found without a search.
+constexpr uint16_t kPlainTypeCount = 1027;
+using LineIndex = std::array<int16_t, kPlainTypeCount>;
+
+template <std::size_t N> constexpr LineIndex index_rows(const LineRow (&table)[N]) {
+    LineIndex index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < N; ++i)
+        index[table[i].type] = static_cast<int16_t>(i);
+    return index;
+}
+
+constexpr LineIndex kDoomIndex = index_rows(kDoomLines);
+
+constexpr uint16_t kTranslucentLineSpecial = 208;
+
+template <std::size_t N>
+constexpr std::array<bool, kPlainTypeCount> translucency_types(const LineRow (&table)[N]) {
+    std::array<bool, kPlainTypeCount> types{};
+    for (const LineRow& row : table)
+        types[row.type] = row.special == kTranslucentLineSpecial;
+    return types;
+}
+
+// The Heretic table changes none of these rows.
+constexpr std::array<bool, kPlainTypeCount> kTranslucencyTypes = translucency_types(kDoomLines);
+constexpr LineIndex kHereticIndex = index_rows(kHereticLines);
+
+template <std::size_t N>
+const LineRow* find_line_row(const LineRow (&table)[N], const LineIndex& index, uint16_t type) {
+    return type < kPlainTypeCount && index[type] >= 0 ? &table[index[type]] : nullptr;
 }
 
 // Boom's generalized types: each range gives one special, its trigger in the low three bits,
@@ -572,6 +599,10 @@ constexpr uint16_t kHereticBits = 0x07FF;
 
 } // namespace
 
+bool is_translucency_type(uint16_t type) {
+    return type < kPlainTypeCount && kTranslucencyTypes[type];
+}
+
 uint16_t translated_line_flags(Game game, uint16_t flags) {
     if (game == Game::Heretic)
         return flags & kHereticBits;
@@ -584,9 +615,10 @@ TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16
         line.args[0] = tag; // the engine keeps the tag there
         return line;
     }
-    const LineRow* row = game == Game::Heretic ? find_line_row(kHereticLines, type) : nullptr;
+    const LineRow* row =
+        game == Game::Heretic ? find_line_row(kHereticLines, kHereticIndex, type) : nullptr;
     if (!row)
-        row = find_line_row(kDoomLines, type);
+        row = find_line_row(kDoomLines, kDoomIndex, type);
     if (row) {
         line.special = row->special;
         for (std::size_t i = 0; i < 5; ++i)

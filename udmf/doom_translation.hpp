@@ -24,6 +24,10 @@ struct TranslatedLine {
     bool monster = false;
 };
 
+// Whether the type translates to TranslucentLine, in both games: a quick test for the lines
+// that name others by id.
+bool is_translucency_type(uint16_t type);
+
 // flags: the line's flags word as stored.
 TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16_t flags);
 // The flags word with the bits the game's table ignores taken out.

@@ -4,6 +4,7 @@
 #include "udmf/line_specials.hpp"
 #include "udmf/record_reader.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -15,86 +16,125 @@ std::vector<Record> read_all(const OutputFile& out, InputFile& in, const LumpEnt
                              std::size_t record_size, Decode decode) {
     std::vector<Record> records;
     if (entry)
+        records.reserve(static_cast<std::size_t>(bytes_inside(in, entry->offset, entry->size)) /
+                        record_size);
+    if (entry)
         read_records(
             out, in, *entry, bytes_inside(in, entry->offset, entry->size), record_size,
             [&](int64_t, const unsigned char* record) { records.push_back(decode(record)); });
     return records;
 }
 
-struct Geometry {
-    std::vector<Vertex> vertices;
-    std::vector<DoomLinedef> lines;
-    std::vector<uint16_t> side_sectors;
-    std::vector<int16_t> sector_tags;
+// One whole record of a lump, when it lies inside the lump and the file.
+bool read_record(InputFile& in, const LumpEntry* entry, int64_t index, std::size_t size,
+                 unsigned char* record) {
+    if (!entry || index < 0 ||
+        (index + 1) * int64_t(size) > bytes_inside(in, entry->offset, entry->size))
+        return false;
+    return read_at(in, entry->offset + index * int64_t(size), record, size) == size;
+}
+
+struct Point {
+    int64_t x, y;
 };
 
-// The tag of the sector whose area holds the point: that of the side facing it of the nearest
-// line that a ray from it towards +x crosses. None outside every sector.
-std::optional<int16_t> sector_tag_at(const Geometry& map, int64_t px, int64_t py) {
-    const DoomLinedef* nearest = nullptr;
-    double nearest_distance = std::numeric_limits<double>::infinity();
-    for (const DoomLinedef& line : map.lines) {
-        if (line.v1 >= map.vertices.size() || line.v2 >= map.vertices.size())
-            continue;
-        const Vertex& a = map.vertices[line.v1];
-        const Vertex& b = map.vertices[line.v2];
-        if ((a.y > py) == (b.y > py))
-            continue; // half-open, so that a vertex on the ray counts once
-        const double x = a.x + double(py - a.y) * (b.x - a.x) / double(b.y - a.y);
-        if (x >= double(px) && x - double(px) < nearest_distance) {
-            nearest_distance = x - double(px);
-            nearest = &line;
-        }
+// For each point, the side facing it of the nearest line that a ray from it towards +x
+// crosses: the side whose sector holds it. Lines are added one by one. Distances are kept as
+// exact fractions, since a division per crossing would cost more than all else.
+struct RaySweep {
+    std::vector<Point> points;
+    std::vector<std::size_t> by_y;               // the points by height, so that a line visits only
+    std::vector<int64_t> ys;                     // those whose ray it crosses
+    std::vector<int64_t> numerator, denominator; // the nearest crossing so far, none: 1 / 0
+    std::vector<std::optional<uint16_t>> side;
+    int64_t west = 0; // the smallest x of the points
+};
+
+RaySweep start_sweep(std::vector<Point> points) {
+    RaySweep sweep;
+    sweep.points = std::move(points);
+    const std::size_t n = sweep.points.size();
+    for (std::size_t i = 0; i < n; ++i)
+        sweep.by_y.push_back(i);
+    std::sort(sweep.by_y.begin(), sweep.by_y.end(),
+              [&](std::size_t l, std::size_t r) { return sweep.points[l].y < sweep.points[r].y; });
+    for (std::size_t i : sweep.by_y)
+        sweep.ys.push_back(sweep.points[i].y);
+    if (n > 0)
+        sweep.west = std::min_element(sweep.points.begin(), sweep.points.end(),
+                                      [](const Point& l, const Point& r) { return l.x < r.x; })
+                         ->x;
+    sweep.numerator.assign(n, 1);
+    sweep.denominator.assign(n, 0);
+    sweep.side.assign(n, std::nullopt);
+    return sweep;
+}
+
+void sweep_line(RaySweep& sweep, const unsigned char* record, const std::vector<Vertex>& vertices) {
+    const uint16_t v1 = read_u16(record), v2 = read_u16(record + 2);
+    if (v1 >= vertices.size() || v2 >= vertices.size())
+        return;
+    const Vertex a = vertices[v1];
+    const Vertex b = vertices[v2];
+    const int64_t low = std::min(a.y, b.y), high = std::max(a.y, b.y);
+    // Lines beside every ray, above, below or west of all points, are passed over at once.
+    if (high <= sweep.ys.front() || low > sweep.ys.back() || std::max(a.x, b.x) < sweep.west)
+        return;
+    const int64_t dx = b.x - a.x, dy = b.y - a.y, east = std::max(a.x, b.x);
+    // Half-open, so that a vertex on the ray counts once: the lower end in, the upper out.
+    for (auto at = std::lower_bound(sweep.ys.begin(), sweep.ys.end(), low);
+         at != sweep.ys.end() && *at < high; ++at) {
+        const std::size_t i = sweep.by_y[static_cast<std::size_t>(at - sweep.ys.begin())];
+        const Point p = sweep.points[i];
+        if (east < p.x)
+            continue; // wholly behind the point
+        // The crossing lies cross / dy east of the point; cross is also the engine's side test:
+        // to the left of v1 -> v2 (positive) is the back side.
+        const int64_t cross = (p.y - a.y) * dx - (p.x - a.x) * dy;
+        const int64_t numerator = dy > 0 ? cross : -cross, denominator = dy > 0 ? dy : -dy;
+        if (numerator < 0 || numerator * sweep.denominator[i] >= sweep.numerator[i] * denominator)
+            continue; // behind the point, or no nearer than the nearest line found
+        sweep.numerator[i] = numerator;
+        sweep.denominator[i] = denominator;
+        sweep.side[i] = read_u16(record + (cross > 0 ? 12 : 10)); // back or front side
     }
-    if (!nearest)
-        return std::nullopt;
-    const Vertex& a = map.vertices[nearest->v1];
-    const Vertex& b = map.vertices[nearest->v2];
-    // As the engine decides it: to the left of v1 -> v2 is the back side.
-    const int64_t cross = int64_t(py - a.y) * (b.x - a.x) - int64_t(px - a.x) * (b.y - a.y);
-    const uint16_t side = cross > 0 ? nearest->back_side : nearest->front_side;
-    if (side >= map.side_sectors.size() || map.side_sectors[side] >= map.sector_tags.size())
-        return std::nullopt;
-    return map.sector_tags[map.side_sectors[side]];
 }
 
 } // namespace
 
-void find_translucent_ids(const OutputFile& out, InputFile& in, const LumpEntry& linedefs,
-                          MapContext& map) {
-    const std::size_t size = map.format == MapFormat::Hexen ? kHexenLinedefSize : kDoomLinedefSize;
-    read_records(out, in, linedefs, bytes_inside(in, linedefs.offset, linedefs.size), size,
-                 [&](int64_t, const unsigned char* record) {
-                     note_translucency(map.translucent_ids, map.format, map.game, record);
-                 });
-}
-
-void find_untagged_destinations(const OutputFile& out, InputFile& in, const MapLumps& lumps,
-                                MapContext& map) {
-    const std::vector<DoomThing> things =
-        read_all<DoomThing>(out, in, lumps.things, kDoomThingSize, decode_doom_thing);
-    bool any = false;
-    for (const DoomThing& thing : things)
-        any |= is_teleport_destination(thing.type);
-    if (!any)
+void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps, MapContext& map) {
+    if (!lumps.linedefs)
         return;
-    Geometry geometry;
-    geometry.vertices = read_all<Vertex>(out, in, lumps.vertexes, kVertexSize, decode_vertex);
-    geometry.lines =
-        read_all<DoomLinedef>(out, in, lumps.linedefs, kDoomLinedefSize, decode_doom_linedef);
-    // Only numbers are kept: the names of a decoded record point into the read buffer.
-    geometry.side_sectors =
-        read_all<uint16_t>(out, in, lumps.sidedefs, kSidedefSize, [](const unsigned char* record) {
-            return decode_sidedef(record).sector;
-        });
-    geometry.sector_tags =
-        read_all<int16_t>(out, in, lumps.sectors, kSectorSize,
-                          [](const unsigned char* record) { return decode_sector(record).tag; });
-    for (std::size_t i = 0; i < things.size(); ++i) {
-        if (!is_teleport_destination(things[i].type))
-            continue;
-        const std::optional<int16_t> tag = sector_tag_at(geometry, things[i].x, things[i].y);
-        if (tag && *tag == 0)
-            map.untagged_destinations.push_back(static_cast<int64_t>(i));
+    // The translated target: where the teleport destinations stand.
+    std::vector<int64_t> destinations;
+    std::vector<Point> points;
+    std::vector<Vertex> vertices;
+    if (map.target == Target::Translated) {
+        const std::vector<DoomThing> things =
+            read_all<DoomThing>(out, in, lumps.things, kDoomThingSize, decode_doom_thing);
+        for (std::size_t i = 0; i < things.size(); ++i) {
+            if (is_teleport_destination(things[i].type)) {
+                destinations.push_back(static_cast<int64_t>(i));
+                points.push_back({things[i].x, things[i].y});
+            }
+        }
+        if (!points.empty())
+            vertices = read_all<Vertex>(out, in, lumps.vertexes, kVertexSize, decode_vertex);
     }
+    RaySweep sweep = start_sweep(std::move(points));
+    const bool hexen = map.format == MapFormat::Hexen;
+    read_records(
+        out, in, *lumps.linedefs, bytes_inside(in, lumps.linedefs->offset, lumps.linedefs->size),
+        hexen ? kHexenLinedefSize : kDoomLinedefSize, [&](int64_t, const unsigned char* record) {
+            note_translucency(map.translucent_ids, map.format, map.game, record);
+            if (!destinations.empty())
+                sweep_line(sweep, record, vertices);
+        });
+    unsigned char sidedef[kSidedefSize], sector[kSectorSize];
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+        if (sweep.side[i] &&
+            read_record(in, lumps.sidedefs, *sweep.side[i], kSidedefSize, sidedef) &&
+            read_record(in, lumps.sectors, decode_sidedef(sidedef).sector, kSectorSize, sector) &&
+            decode_sector(sector).tag == 0)
+            map.untagged_destinations.push_back(destinations[i]);
 }

@@ -16,9 +16,7 @@ struct MapLumps {
     const LumpEntry* sectors = nullptr;
 };
 
-// The ids that translucency specials name, with what they make of the lines carrying them.
-void find_translucent_ids(const OutputFile& out, InputFile& in, const LumpEntry& linedefs,
-                          MapContext& map);
-// The teleport destinations that stand in untagged sectors, for a Doom-format map.
-void find_untagged_destinations(const OutputFile& out, InputFile& in, const MapLumps& lumps,
-                                MapContext& map);
+// The ids that translucency specials name, with what they make of the lines carrying them;
+// and for the translated target, the teleport destinations that stand in untagged sectors.
+void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
+                    MapContext& map);

@@ -103,19 +103,18 @@ std::optional<int64_t> translucency_target_id(const MapContext& map, const unsig
 
 void note_translucency(TranslucentIds& ids, MapFormat format, Game game,
                        const unsigned char* record) {
+    // Every line of a map passes here, so the fields are looked at before anything is decoded.
     if (format == MapFormat::Hexen) {
-        const HexenLinedef line = decode_hexen_linedef(record);
-        if (line.special == kTranslucentLine && line.args[0] != 0)
-            name_id(ids, line.args[0], line.args[1], line.args[2] != 0);
+        if (record[6] == kTranslucentLine && record[7] != 0)
+            name_id(ids, record[7], record[8], record[9] != 0);
         return;
     }
     // The Doom game's table turns the Doom and Boom translucency specials into
     // TranslucentLine, with the tag as the id it names; -1 names none.
-    const DoomLinedef line = decode_doom_linedef(record);
-    if (line.tag == 0 || line.tag == -1)
+    const auto type = static_cast<uint16_t>(read_s16(record + 6));
+    const int16_t tag = read_s16(record + 8);
+    if (tag == 0 || tag == -1 || !is_translucency_type(type))
         return;
-    const TranslatedLine t =
-        translate_doom_line(game, static_cast<uint16_t>(line.special), line.tag, line.flags);
-    if (t.special == kTranslucentLine)
-        name_id(ids, line.tag, static_cast<uint8_t>(t.args[1]), t.args[2] != 0);
+    const TranslatedLine t = translate_doom_line(game, type, tag, read_u16(record + 4));
+    name_id(ids, tag, static_cast<uint8_t>(t.args[1]), t.args[2] != 0);
 }

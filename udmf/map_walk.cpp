@@ -62,14 +62,10 @@ std::vector<LumpEntry> scan_map(DirectoryCursor& cursor) {
 }
 
 // What one record does to others elsewhere in the map, found before any block is written.
-void read_map_first(const OutputFile& out, DirectoryCursor& cursor, MapContext& map) {
+void read_first(const OutputFile& out, DirectoryCursor& cursor, MapContext& map) {
     const std::vector<LumpEntry> lumps = scan_map(cursor);
     auto lump = [&](std::size_t k) { return k < lumps.size() ? &lumps[k] : nullptr; };
-    if (lump(1))
-        find_translucent_ids(out, *cursor.in, *lump(1), map);
-    if (map.target == Target::Translated)
-        find_untagged_destinations(out, *cursor.in, {lump(0), lump(1), lump(2), lump(3), lump(7)},
-                                   map);
+    read_map_first(out, *cursor.in, {lump(0), lump(1), lump(2), lump(3), lump(7)}, map);
 }
 
 } // namespace
@@ -90,7 +86,7 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
                      : choice.target;
     map.game = choice.game;
     if (map.target != Target::Default)
-        read_map_first(out, cursor, map);
+        read_first(out, cursor, map);
     TextWriter w;
     attach_text(w, out);
     raw_text(w, map.format == MapFormat::Hexen || map.target == Target::Translated
