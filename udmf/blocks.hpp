@@ -21,10 +21,14 @@ void write_linedef_block(TextWriter& w, const MapContext& map, int64_t index,
 void write_thing_block(TextWriter& w, const MapContext& map, int64_t index,
                        const unsigned char* record);
 
-// The keys a target writes for the set bits of a flags word, in table order.
+// The keys a target writes for the set bits of a flags word; the table is in bit order, so
+// the walk ends at the highest set bit.
 inline void write_target_flags(TextWriter& w, unsigned flags, std::span<const TargetFlag> table,
                                Target target) {
-    for (const TargetFlag& flag : table)
+    for (const TargetFlag& flag : table) {
+        if (flags < flag.bit)
+            return;
         if ((flags & flag.bit) && !flag.key[column(target)].empty())
             bool_field(w, flag.key[column(target)]);
+    }
 }

@@ -43,9 +43,14 @@ struct Point {
 // exact fractions, since a division per crossing would cost more than all else.
 struct RaySweep {
     std::vector<Point> points;
-    std::vector<std::size_t> by_y;               // the points by height, so that a line visits only
-    std::vector<int64_t> ys;                     // those whose ray it crosses
-    std::vector<int64_t> numerator, denominator; // the nearest crossing so far, none: 1 / 0
+    // The points by height, so that a line visits only those whose ray it crosses.
+    std::vector<std::size_t> by_y;
+    std::vector<int64_t> ys;
+    // For each height from the lowest point's to just above the highest's, the number of points
+    // below it: where in by_y a line's span begins and ends, without a search.
+    std::vector<uint32_t> below;
+    // The nearest crossing so far, none: 1 / 0.
+    std::vector<int64_t> numerator, denominator;
     std::vector<std::optional<uint16_t>> side;
     int64_t west = 0; // the smallest x of the points
 };
@@ -64,6 +69,16 @@ RaySweep start_sweep(std::vector<Point> points) {
         sweep.west = std::min_element(sweep.points.begin(), sweep.points.end(),
                                       [](const Point& l, const Point& r) { return l.x < r.x; })
                          ->x;
+    if (n > 0) {
+        const int64_t bottom = sweep.ys.front();
+        sweep.below.resize(static_cast<std::size_t>(sweep.ys.back() - bottom + 2));
+        std::size_t k = 0;
+        for (std::size_t y = 0; y < sweep.below.size(); ++y) {
+            while (k < n && sweep.ys[k] < bottom + int64_t(y))
+                ++k;
+            sweep.below[y] = static_cast<uint32_t>(k);
+        }
+    }
     sweep.numerator.assign(n, 1);
     sweep.denominator.assign(n, 0);
     sweep.side.assign(n, std::nullopt);
@@ -82,9 +97,13 @@ void sweep_line(RaySweep& sweep, const unsigned char* record, const std::vector<
         return;
     const int64_t dx = b.x - a.x, dy = b.y - a.y, east = std::max(a.x, b.x);
     // Half-open, so that a vertex on the ray counts once: the lower end in, the upper out.
-    for (auto at = std::lower_bound(sweep.ys.begin(), sweep.ys.end(), low);
-         at != sweep.ys.end() && *at < high; ++at) {
-        const std::size_t i = sweep.by_y[static_cast<std::size_t>(at - sweep.ys.begin())];
+    auto rank = [&](int64_t y) {
+        const int64_t at =
+            std::clamp<int64_t>(y - sweep.ys.front(), 0, int64_t(sweep.below.size()) - 1);
+        return sweep.below[static_cast<std::size_t>(at)];
+    };
+    for (uint32_t k = rank(low), end = rank(high); k < end; ++k) {
+        const std::size_t i = sweep.by_y[k];
         const Point p = sweep.points[i];
         if (east < p.x)
             continue; // wholly behind the point
