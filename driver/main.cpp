@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
     prepare_process();
     Console console;
-    return run_mapquill(std::vector<std::string>(argv + 1, argv + argc), console);
+    return run_mapquill(program_arguments(argc, argv), console);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using FileHandle = intptr_t;
 inline constexpr FileHandle kNoFile = -1;
@@ -25,6 +26,7 @@ int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t
 struct PendingFile {
     FileHandle file = kNoFile;
     FileHandle folder = kNoFile;
+    std::string folder_path;    // that folder, as the output's path names it
     std::string name;           // the final name in that folder
     std::string temporary_name; // the hidden name it has meanwhile; empty when it has none
 };
@@ -40,6 +42,9 @@ bool same_destination(const PendingFile& pending, const std::string& path);
 int publish_pending_file(PendingFile& pending);
 // Closes the file and removes whatever of it has a name.
 void abandon_pending_file(PendingFile& pending);
+
+// The arguments after the program name, in UTF-8 whatever the system's own encoding.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Process set-up for the command-line tool: a closed console or a file-size limit shows up
 // as a failed write, and an interrupt removes the pending output before the process ends.

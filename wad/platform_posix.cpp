@@ -169,6 +169,7 @@ int create_pending_file(PendingFile& pending, const std::string& path, bool allo
     if (folder_fd < 0)
         return errno;
     made.folder = folder_fd;
+    made.folder_path = folder;
     made.name = name;
     struct stat st {};
     const int found = ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
@@ -238,6 +239,10 @@ void abandon_pending_file(PendingFile& pending) {
         forget_hidden();
     }
     close_pending(pending);
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 void prepare_process() {
