@@ -209,9 +209,9 @@ int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t
 int create_pending_file(PendingFile& pending, const std::string& path, bool) {
     std::string folder, name;
     if (!split_path(path, folder, name))
-        return path.empty() ? ENOENT
+        return path.empty()                                                        ? ENOENT
                : GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES ? EEXIST
-                                                                                  : EISDIR;
+                                                                                   : EISDIR;
     PendingFile made;
     HANDLE folder_handle = open_folder(folder);
     if (folder_handle == INVALID_HANDLE_VALUE)
