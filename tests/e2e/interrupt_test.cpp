@@ -136,4 +136,28 @@ TEST(ClosedConsole, ConversionGoesOnAsWithAWorkingOne) {
     }
 }
 
+// Standard output is flushed before a warning, so a combined stream reads in order.
+TEST(ClosedConsole, CombinedStreamsReadInOrder) {
+    TempDir dir;
+    const MapData room = square_room(false);
+    write_file(dir.file("in.wad"), build_wad({{"MAP01", ""},
+                                              {"THINGS", room.things},
+                                              {"LINEDEFS", room.linedefs},
+                                              {"SIDEDEFS", room.sidedefs},
+                                              {"VERTEXES", room.vertexes},
+                                              {"SECTORS", room.sectors},
+                                              {"PLAYPAL", "p"}}));
+    BinaryOptions options;
+    options.merge_streams = true;
+    RunResult result = run_binary({"-i", dir.file("in.wad"), "-o", dir.file("out.wad")}, options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "open input file and create output file\n7\nMAP01 map found\n"
+                          "THINGS\nLINEDEFS\nSIDEDEFS\nVERTEXES\n"
+                          "mapquill: warning: MAP01: the map stops at SECTORS, where SEGS was "
+                          "expected; its later lumps are left out\n"
+                          "mapquill: warning: MAP01: SECTORS: left out of the output with its "
+                          "26 bytes of data\n"
+                          "write lumps\nnumlumps 4\nwrite header\nclose files\n7\n");
+}
+
 } // namespace

@@ -127,7 +127,7 @@ RunningProgram start_program(const std::string& program, const std::vector<std::
             out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
         int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out_fd, 1);
+        ::dup2(options.merge_streams ? err_fd : out_fd, 1);
         ::dup2(err_fd, 2);
         std::vector<char*> argv;
         std::string binary =

@@ -31,6 +31,7 @@ struct BinaryOptions {
     long long file_size_limit = -1; // RLIMIT_FSIZE in bytes; -1 for none
     StdoutTo stdout_to = StdoutTo::File;
     bool ignore_sigint = false; // started as a background job of a script would be
+    bool merge_streams = false; // standard output into standard error, as with 2>&1
 };
 RunResult run_binary(const std::vector<std::string>& args, const BinaryOptions& options = {});
 // Any program, found on PATH when its name has no slash.
