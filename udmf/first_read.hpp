@@ -18,5 +18,4 @@ struct MapLumps {
 
 // The ids that translucency specials name, with what they make of the lines carrying them;
 // and for the translated target, the teleport destinations that stand in untagged sectors.
-void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
-                    MapContext& map);
+void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps, MapContext& map);

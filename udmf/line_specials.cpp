@@ -74,11 +74,19 @@ const std::array<FlagKey, 8> kLineIdFlags = {{
     {0x80, "firstsideonly"},
 }};
 
+// Rows by special, -1 for none: every line of a map looks its special up.
+constexpr std::array<int8_t, 256> kHexenSpecialIndex = [] {
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < kHexenSpecials.size(); ++i)
+        if (kHexenSpecials[i].special != 0)
+            index[kHexenSpecials[i].special] = static_cast<int8_t>(i);
+    return index;
+}();
+
 const HexenSpecialRow* find_hexen_special(uint8_t special) {
-    for (const HexenSpecialRow& row : kHexenSpecials)
-        if (row.special == special && special != 0)
-            return &row;
-    return nullptr;
+    const int8_t row = kHexenSpecialIndex[special];
+    return row < 0 ? nullptr : &kHexenSpecials[static_cast<std::size_t>(row)];
 }
 
 std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line) {
@@ -89,16 +97,6 @@ std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line) {
     if (row->engine.id_high != kNone)
         id += 256 * line.args[row->engine.id_high];
     return id;
-}
-
-std::optional<int64_t> translucency_target_id(const MapContext& map, const unsigned char* record) {
-    if (map.format == MapFormat::Doom)
-        return decode_doom_linedef(record).tag;
-    const HexenLinedef line = decode_hexen_linedef(record);
-    const HexenSpecialRow* row = find_hexen_special(line.special);
-    if (row && row->engine.late_id)
-        return std::nullopt;
-    return engine_hexen_line_id(line);
 }
 
 void note_translucency(TranslucentIds& ids, MapFormat format, Game game,

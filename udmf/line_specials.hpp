@@ -54,8 +54,6 @@ extern const std::array<FlagKey, 8> kLineIdFlags;
 
 // The line's id as the engine reads it from a binary Hexen line; none when it sets no id.
 std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line);
-// The id under which translucency specials find the line.
-std::optional<int64_t> translucency_target_id(const MapContext& map, const unsigned char* record);
 
 // The first read of a map's lines: the ids that translucency specials name, and what they make
 // of the lines that carry them.

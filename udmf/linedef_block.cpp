@@ -99,11 +99,8 @@ void write_keys(TextWriter& w, const ActivationKeys& keys) {
 }
 
 // Lines that translucency specials elsewhere in the map name by their id.
-void write_named_translucency(TextWriter& w, const MapContext& map, const unsigned char* record) {
-    if (map.translucent_ids.empty())
-        return;
-    const std::optional<int64_t> id = translucency_target_id(map, record);
-    if (!id)
+void write_named_translucency(TextWriter& w, const MapContext& map, std::optional<int64_t> id) {
+    if (map.translucent_ids.empty() || !id)
         return;
     auto found = map.translucent_ids.find(*id);
     if (found == map.translucent_ids.end())
@@ -159,8 +156,9 @@ void write_default_hexen_special(TextWriter& w, const HexenLinedef& line,
     }
 }
 
-void write_engine_hexen_special(TextWriter& w, const HexenLinedef& line,
-                                const HexenSpecialRow* row) {
+// Returns the line's id, if it has one.
+std::optional<int64_t> write_engine_hexen_special(TextWriter& w, const HexenLinedef& line,
+                                                  const HexenSpecialRow* row) {
     int64_t args[5] = {line.args[0], line.args[1], line.args[2], line.args[3], line.args[4]};
     if (line.special != 0 && (!row || row->engine.special_kept))
         int_field(w, "special", line.special);
@@ -177,6 +175,7 @@ void write_engine_hexen_special(TextWriter& w, const HexenLinedef& line,
     write_nonzero_args(w, args);
     if (row && row->engine.flags != kNone)
         write_flag_keys(w, line.args[row->engine.flags], kLineIdFlags);
+    return id;
 }
 
 void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
@@ -185,11 +184,13 @@ void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
     const HexenSpecialRow* row = find_hexen_special(line.special);
     const bool engine = map.target == Target::Engine;
     open_block(w, "linedef", index);
+    std::optional<int64_t> id;
     if (engine)
-        write_engine_hexen_special(w, line, row);
+        id = write_engine_hexen_special(w, line, row);
     else
         write_default_hexen_special(w, line, row);
-    write_named_translucency(w, map, record);
+    // An id given later than translucency is applied makes no line its target.
+    write_named_translucency(w, map, row && row->engine.late_id ? std::nullopt : id);
     // The activation below writes playercross for a zero flags word too; the engine target
     // writes no key twice.
     if (line.flags == 0 && !engine)
@@ -219,7 +220,7 @@ void write_translated_doom_linedef(TextWriter& w, const MapContext& map, int64_t
     if (t.special != 0)
         int_field(w, "special", t.special);
     write_nonzero_args(w, t.args);
-    write_named_translucency(w, map, record);
+    write_named_translucency(w, map, line.tag);
     write_target_flags(w, translated_line_flags(map.game, line.flags), kLineFlags, map.target);
     if (t.repeat)
         bool_field(w, "repeatspecial");
@@ -240,7 +241,7 @@ void write_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
     // The translated namespace takes a Doom special's tag from arg0.
     if (engine && line.tag != 0)
         int_field(w, "arg0", line.tag);
-    write_named_translucency(w, map, record);
+    write_named_translucency(w, map, line.tag);
     const bool masked = engine && (line.flags & kDoomFlagMaskBit);
     write_target_flags(w, masked ? line.flags & kDoomFlagMask : line.flags, kLineFlags, map.target);
     write_sides_and_vertices(w, line.front_side, line.back_side, line.v1, line.v2);
