@@ -591,11 +591,6 @@ constexpr std::array<SectorRule, 2> kSectorRules = {{
     {0x003F, 0x0FC0, kHereticSectorValues, kHereticSectorKept},
 }};
 
-// The Doom game ignores every bit above 0x01FF of a line with 0x0800 set; the Heretic game
-// knows no bit above 0x0400.
-constexpr uint16_t kDoomMaskBit = 0x0800;
-constexpr uint16_t kDoomMask = 0x01FF;
-constexpr uint16_t kHereticBits = 0x07FF;
 
 } // namespace
 
@@ -603,11 +598,6 @@ bool is_translucency_type(uint16_t type) {
     return type < kPlainTypeCount && kTranslucencyTypes[type];
 }
 
-uint16_t translated_line_flags(Game game, uint16_t flags) {
-    if (game == Game::Heretic)
-        return flags & kHereticBits;
-    return flags & kDoomMaskBit ? flags & kDoomMask : flags;
-}
 
 TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16_t flags) {
     TranslatedLine line;

@@ -30,8 +30,14 @@ bool is_translucency_type(uint16_t type);
 
 // flags: the line's flags word as stored.
 TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16_t flags);
-// The flags word with the bits the game's table ignores taken out.
-uint16_t translated_line_flags(Game game, uint16_t flags);
+// The flags word with the bits the game's table ignores taken out: the Doom game ignores
+// every bit above 0x01FF of a line with 0x0800 set, the Heretic game knows no bit above
+// 0x0400.
+inline uint16_t translated_line_flags(Game game, uint16_t flags) {
+    if (game == Game::Heretic)
+        return flags & 0x07FF;
+    return flags & 0x0800 ? flags & 0x01FF : flags;
+}
 inline constexpr uint16_t kPassThroughBit = 0x0200;
 inline constexpr uint16_t kSecretBit = 0x0020;
 
