@@ -31,6 +31,10 @@ struct PendingFile {
     std::string temporary_name; // the hidden name it has meanwhile; empty when it has none
 };
 
+// The hidden name, beside the output's own, under which it is written where a file cannot be
+// unnamed: ".NAME.mapquill-" and six random letters, so that a user recognises it.
+std::string hidden_name_for(const std::string& name);
+
 // 0, or an errno value: EEXIST when anything (even a dangling symlink) is at the path, the
 // reason when the path's folder cannot take a new file. With allow_unnamed false the file
 // always gets a hidden temporary name, as on file systems without unnamed files.

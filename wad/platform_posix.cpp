@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,19 +53,6 @@ bool split_path(const std::string& path, std::string& folder, std::string& name)
     folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     return true;
-}
-
-std::string hidden_name_for(const std::string& name) {
-    static std::random_device seed;
-    static std::mt19937_64 random(seed());
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    // Short enough for every file system's name limit, recognisable by the user.
-    std::string hidden = ".";
-    hidden.append(name, 0, 200);
-    hidden += ".mapquill-";
-    for (int i = 0; i < 6; ++i)
-        hidden += letters[random() % (sizeof letters - 1)];
-    return hidden;
 }
 
 int create_hidden(PendingFile& pending) {

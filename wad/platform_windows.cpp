@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <random>
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
@@ -121,18 +120,6 @@ std::wstring in_folder(const PendingFile& pending, const std::string& name) {
     if (!is_separator(path.back()) && path.back() != ':')
         path += '\\';
     return wide(path + name);
-}
-
-std::string hidden_name_for(const std::string& name) {
-    static std::random_device seed;
-    static std::mt19937_64 random(seed());
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string hidden = ".";
-    hidden.append(name, 0, 200);
-    hidden += ".mapquill-";
-    for (int i = 0; i < 6; ++i)
-        hidden += letters[random() % (sizeof letters - 1)];
-    return hidden;
 }
 
 void close_pending(PendingFile& pending) {
