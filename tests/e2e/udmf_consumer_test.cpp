@@ -19,6 +19,10 @@ struct ConsumerCase {
     std::string name;
 };
 
+void PrintTo(const ConsumerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // What a map holds, as counts of vertices in use, lines, sides and sectors.
 using MapCounts = std::map<std::string, std::array<std::size_t, 4>>;
 
