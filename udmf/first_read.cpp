@@ -21,7 +21,8 @@ std::vector<Record> read_all(const OutputFile& out, InputFile& in, const LumpEnt
     if (entry)
         read_records(
             out, in, *entry, bytes_inside(in, entry->offset, entry->size), record_size,
-            [&](int64_t, const unsigned char* record) { records.push_back(decode(record)); });
+            [&](int64_t, const unsigned char* record) { records.push_back(decode(record)); },
+            read_direct);
     return records;
 }
 
@@ -31,7 +32,7 @@ bool read_record(InputFile& in, const LumpEntry* entry, int64_t index, std::size
     if (!entry || index < 0 ||
         (index + 1) * int64_t(size) > bytes_inside(in, entry->offset, entry->size))
         return false;
-    return read_at(in, entry->offset + index * int64_t(size), record, size) == size;
+    return read_direct(in, entry->offset + index * int64_t(size), record, size) == size;
 }
 
 struct Point {
@@ -144,11 +145,13 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
     const bool hexen = map.format == MapFormat::Hexen;
     read_records(
         out, in, *lumps.linedefs, bytes_inside(in, lumps.linedefs->offset, lumps.linedefs->size),
-        hexen ? kHexenLinedefSize : kDoomLinedefSize, [&](int64_t, const unsigned char* record) {
+        hexen ? kHexenLinedefSize : kDoomLinedefSize,
+        [&](int64_t, const unsigned char* record) {
             note_translucency(map.translucent_ids, map.format, map.game, record);
             if (!destinations.empty())
                 sweep_line(sweep, record, vertices);
-        });
+        },
+        read_direct);
     unsigned char sidedef[kSidedefSize], sector[kSectorSize];
     for (std::size_t i = 0; i < destinations.size(); ++i)
         if (sweep.side[i] &&

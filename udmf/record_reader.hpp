@@ -11,9 +11,11 @@
 
 // Hands each whole record of a lump that lies inside the file to each_record, in order; a
 // tail shorter than one record is ignored.
+using ReadAt = std::size_t (*)(InputFile& in, int64_t offset, void* buffer, std::size_t n);
+
 template <typename EachRecord>
 void read_records(const OutputFile& out, InputFile& in, const LumpEntry& entry, int64_t bytes,
-                  std::size_t record_size, EachRecord each_record) {
+                  std::size_t record_size, EachRecord each_record, ReadAt read = read_at) {
     int64_t count = bytes / int64_t(record_size);
     if (count == 0)
         return;
@@ -23,8 +25,8 @@ void read_records(const OutputFile& out, InputFile& in, const LumpEntry& entry, 
         static_cast<std::size_t>(chunk_records) * record_size);
     for (int64_t first = 0; first < count && in.error == 0 && out.error == 0;) {
         int64_t wanted = std::min(chunk_records, count - first);
-        std::size_t got = read_at(in, entry.offset + first * int64_t(record_size), buffer.get(),
-                                  static_cast<std::size_t>(wanted) * record_size);
+        std::size_t got = read(in, entry.offset + first * int64_t(record_size), buffer.get(),
+                               static_cast<std::size_t>(wanted) * record_size);
         int64_t records = static_cast<int64_t>(got / record_size);
         for (int64_t i = 0; i < records; ++i)
             each_record(first + i, buffer.get() + i * int64_t(record_size));

@@ -77,3 +77,8 @@ std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n) 
     std::memcpy(into, in.window.get() + (offset - in.window_start), wanted);
     return wanted;
 }
+
+std::size_t read_direct(InputFile& in, int64_t offset, void* buffer, std::size_t n) {
+    auto wanted = static_cast<std::size_t>(bytes_inside(in, offset, static_cast<int64_t>(n)));
+    return wanted == 0 ? 0 : read_fully(in, offset, static_cast<char*>(buffer), wanted);
+}

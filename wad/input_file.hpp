@@ -27,6 +27,9 @@ void close_input(InputFile& in);
 
 // Reads up to n bytes at offset, stopping at the end of the file; returns the count read.
 std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n);
+// The same without the read-ahead window, for reads away from where the conversion stands
+// (a map's first read, scattered records), which would only make the window reload.
+std::size_t read_direct(InputFile& in, int64_t offset, void* buffer, std::size_t n);
 
 // How many of the bytes [offset, offset + size) lie inside the file, counted from offset.
 int64_t bytes_inside(const InputFile& in, int64_t offset, int64_t size);
