@@ -64,7 +64,10 @@ std::vector<LumpEntry> scan_map(DirectoryCursor& cursor) {
 // What one record does to others elsewhere in the map, found before any block is written.
 void read_first(const OutputFile& out, DirectoryCursor& cursor, MapContext& map) {
     const std::vector<LumpEntry> lumps = scan_map(cursor);
-    auto lump = [&](std::size_t k) { return k < lumps.size() ? &lumps[k] : nullptr; };
+    // As the walk dispatches them: an SSECTORS in the place of SECTORS is a node lump.
+    auto lump = [&](std::size_t k) {
+        return k < lumps.size() && !is_node_lump(name_text(lumps[k].name)) ? &lumps[k] : nullptr;
+    };
     read_map_first(out, *cursor.in, {lump(0), lump(1), lump(2), lump(3), lump(7)}, map);
 }
 
