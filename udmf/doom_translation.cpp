@@ -407,13 +407,11 @@ template <std::size_t N> constexpr LineIndex index_rows(const LineRow (&table)[N
 
 constexpr LineIndex kDoomIndex = index_rows(kDoomLines);
 
-constexpr uint16_t kTranslucentLineSpecial = 208;
-
 template <std::size_t N>
 constexpr std::array<bool, kPlainTypeCount> translucency_types(const LineRow (&table)[N]) {
     std::array<bool, kPlainTypeCount> types{};
     for (const LineRow& row : table)
-        types[row.type] = row.special == kTranslucentLineSpecial;
+        types[row.type] = row.special == kTranslucentLine;
     return types;
 }
 
@@ -564,7 +562,7 @@ bool translate_generalized(uint16_t type, TranslatedLine& line) {
 }
 
 // Sector specials: the game's type bits, looked up; Boom's flag bits moved up by 3.
-struct SectorRule {
+struct SectorTable {
     uint16_t type_mask;
     uint16_t boom_mask;
     std::span<const uint16_t> values;     // by type; a type past the end keeps its number
@@ -586,18 +584,16 @@ constexpr bool kHereticSectorKept[] = {
     true,  true, true, true, true, true, true,  true, true, true,  true, true, true,
     true,  true, true, true, true, true, true,  true, true, true,  true, true, true};
 
-constexpr std::array<SectorRule, 2> kSectorRules = {{
+constexpr std::array<SectorTable, 2> kSectorTables = {{
     {0x001F, 0x3FE0, kDoomSectorValues, kDoomSectorKept},
     {0x003F, 0x0FC0, kHereticSectorValues, kHereticSectorKept},
 }};
-
 
 } // namespace
 
 bool is_translucency_type(uint16_t type) {
     return type < kPlainTypeCount && kTranslucencyTypes[type];
 }
-
 
 TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16_t flags) {
     TranslatedLine line;
@@ -628,7 +624,7 @@ TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16
 }
 
 int64_t translate_doom_sector(Game game, int16_t raw) {
-    const SectorRule& rule = kSectorRules[game == Game::Heretic];
+    const SectorTable& rule = kSectorTables[game == Game::Heretic];
     const auto r = static_cast<uint16_t>(raw);
     const int64_t type = r & rule.type_mask;
     const int64_t high = int64_t(r & rule.boom_mask) << 3;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The ZDoom special that both translucency rules turn on: TranslucentLine.
+inline constexpr uint8_t kTranslucentLine = 208;
+
 enum Activation : uint8_t {
     kNoActivation,
     kCross,         // playercross

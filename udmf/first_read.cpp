@@ -1,11 +1,10 @@
 #include "udmf/first_read.hpp"
 
 #include "udmf/doom_translation.hpp"
-#include "udmf/line_specials.hpp"
+#include "udmf/line_rules.hpp"
 #include "udmf/record_reader.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -15,14 +14,14 @@ template <typename Record, typename Decode>
 std::vector<Record> read_all(const OutputFile& out, InputFile& in, const LumpEntry* entry,
                              std::size_t record_size, Decode decode) {
     std::vector<Record> records;
-    if (entry)
-        records.reserve(static_cast<std::size_t>(bytes_inside(in, entry->offset, entry->size)) /
-                        record_size);
-    if (entry)
-        read_records(
-            out, in, *entry, bytes_inside(in, entry->offset, entry->size), record_size,
-            [&](int64_t, const unsigned char* record) { records.push_back(decode(record)); },
-            read_direct);
+    if (!entry)
+        return records;
+    const int64_t bytes = bytes_inside(in, entry->offset, entry->size);
+    records.reserve(static_cast<std::size_t>(bytes) / record_size);
+    read_records(
+        out, in, *entry, bytes, record_size,
+        [&](int64_t, const unsigned char* record) { records.push_back(decode(record)); },
+        read_direct);
     return records;
 }
 
@@ -94,9 +93,10 @@ void sweep_line(RaySweep& sweep, const unsigned char* record, const std::vector<
     const Vertex b = vertices[v2];
     const int64_t low = std::min(a.y, b.y), high = std::max(a.y, b.y);
     // Lines beside every ray, above, below or west of all points, are passed over at once.
-    if (high <= sweep.ys.front() || low > sweep.ys.back() || std::max(a.x, b.x) < sweep.west)
+    const int64_t east = std::max(a.x, b.x);
+    if (high <= sweep.ys.front() || low > sweep.ys.back() || east < sweep.west)
         return;
-    const int64_t dx = b.x - a.x, dy = b.y - a.y, east = std::max(a.x, b.x);
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
     // Half-open, so that a vertex on the ray counts once: the lower end in, the upper out.
     auto rank = [&](int64_t y) {
         const int64_t at =

@@ -1,6 +1,6 @@
 #include "udmf/blocks.hpp"
 #include "udmf/doom_translation.hpp"
-#include "udmf/line_specials.hpp"
+#include "udmf/line_rules.hpp"
 
 #include <array>
 #include <span>
@@ -162,7 +162,7 @@ std::optional<int64_t> write_engine_hexen_special(TextWriter& w, const HexenLine
     int64_t args[5] = {line.args[0], line.args[1], line.args[2], line.args[3], line.args[4]};
     if (line.special != 0 && (!row || row->engine.special_kept))
         int_field(w, "special", line.special);
-    const std::optional<int64_t> id = engine_hexen_line_id(line);
+    const std::optional<int64_t> id = engine_hexen_line_id(line, row);
     if (id)
         int_field(w, "id", *id);
     if (row) {

@@ -6,9 +6,7 @@
 #include "wad/copy_lump.hpp"
 #include "wad/names.hpp"
 
-#include <algorithm>
 #include <array>
-#include <memory>
 #include <string_view>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // flags in their arguments, and the translucency specials of both formats.
 #pragma once
 
+#include "udmf/doom_translation.hpp"
 #include "udmf/map_context.hpp"
 #include "udmf/map_records.hpp"
 
@@ -41,7 +42,6 @@ struct HexenSpecialRow {
 };
 
 inline constexpr uint8_t kLineIdentification = 121;
-inline constexpr uint8_t kTranslucentLine = 208;
 
 const HexenSpecialRow* find_hexen_special(uint8_t special);
 
@@ -52,8 +52,9 @@ struct FlagKey {
 // The bits of Line_SetIdentification's and TranslucentLine's flag argument.
 extern const std::array<FlagKey, 8> kLineIdFlags;
 
-// The line's id as the engine reads it from a binary Hexen line; none when it sets no id.
-std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line);
+// The line's id as the engine reads it from a binary Hexen line whose special has this row
+// (null for none); none when it sets no id.
+std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line, const HexenSpecialRow* row);
 
 // The first read of a map's lines: the ids that translucency specials name, and what they make
 // of the lines that carry them.

@@ -1,6 +1,4 @@
-#include "udmf/line_specials.hpp"
-
-#include "udmf/doom_translation.hpp"
+#include "udmf/line_rules.hpp"
 
 namespace {
 
@@ -89,8 +87,7 @@ const HexenSpecialRow* find_hexen_special(uint8_t special) {
     return row < 0 ? nullptr : &kHexenSpecials[static_cast<std::size_t>(row)];
 }
 
-std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line) {
-    const HexenSpecialRow* row = find_hexen_special(line.special);
+std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line, const HexenSpecialRow* row) {
     if (!row || !id_taken(row->engine, line.args))
         return std::nullopt;
     int64_t id = line.args[row->engine.id];
