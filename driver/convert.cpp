@@ -42,18 +42,46 @@ void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,
     append_entry(directory, name, offset, size);
 }
 
+// A text map's lumps run from its marker to ENDMAP; the engine targets copy them as they are.
+bool is_text_map(DirectoryCursor& cursor) {
+    LumpEntry next;
+    const int64_t at = cursor.index;
+    const bool text = read_entry(cursor, next) && name_text(next.name) == "TEXTMAP";
+    cursor.index = at;
+    return text;
+}
+
+void copy_text_map(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
+                   const LumpEntry& marker, int32_t& entries_done, Console& console) {
+    copy_and_list(out, *cursor.in, directory, marker, marker.name, console);
+    LumpEntry entry;
+    bool ended = false;
+    while (!ended && read_entry(cursor, entry)) {
+        copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
+        ++entries_done;
+        ended = name_text(entry.name) == "ENDMAP";
+    }
+    if (!ended)
+        warn(console, "TEXTMAP", "the text map has no ENDMAP; its lumps are copied to the end");
+    note(console, "already a text map; copied as it is");
+}
+
 void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& marker, int32_t& entries_done, TargetChoice choice,
-                    Console& console) {
+                    const WadLookups& wad, Console& console) {
     say(console, std::string(name_text(marker.name)) + " map found\n");
+    console.map = name_text(marker.name);
+    if (choice.target != Target::Default && is_text_map(cursor)) {
+        copy_text_map(out, cursor, directory, marker, entries_done, console);
+        return;
+    }
     // The engine reads a marker's own data (a script, say), so -engine keeps it.
     if (choice.target != Target::Default)
         copy_and_list(out, *cursor.in, directory, marker, marker.name, console);
     else
         append_entry(directory, marker.name, out.position, 0);
-    console.map = name_text(marker.name);
     const int64_t textmap_offset = out.position;
-    CarriedLumps carried = convert_map(out, cursor, entries_done, choice, console);
+    CarriedLumps carried = convert_map(out, cursor, marker, entries_done, choice, wad, console);
     append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
     if (carried.behavior_entry)
         copy_and_list(out, *cursor.in, directory, *carried.behavior_entry, make_name("BEHAVIOR"),
@@ -62,6 +90,8 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
         copy_and_list(out, *cursor.in, directory, *carried.script_entry, carried.script_entry->name,
                       console);
     append_entry(directory, make_name("ENDMAP"), out.position, 0);
+    for (const std::string& text : carried.notes)
+        note(console, text);
     if (carried.stopped_at)
         console.map_stop = "the map stops at " + printable(name_text(carried.stopped_at->name)) +
                            ", where " + std::string(carried.expected) +
@@ -70,7 +100,7 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
 
 void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& entry, int32_t& entries_done, TargetChoice choice,
-                    Console& console) {
+                    const WadLookups& wad, Console& console) {
     const std::string_view name = name_text(entry.name);
     const bool marker = passes_marker_test(name);
     // Map lumps that a map's walk did not take are still that map's, in warnings.
@@ -84,7 +114,7 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
         warn(console, name,
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
     if (marker)
-        convert_marker(out, cursor, directory, entry, entries_done, choice, console);
+        convert_marker(out, cursor, directory, entry, entries_done, choice, wad, console);
     ++entries_done;
 }
 
@@ -114,12 +144,14 @@ int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& co
     const WadHeader header = read_header(in, console);
     say(console, std::to_string(header.numlumps) + "\n");
     DirectoryCursor cursor = open_directory(in, header, console);
+    const WadLookups wad =
+        choice.target != Target::Default ? find_wad_lookups(cursor) : WadLookups{};
     OutputDirectory directory;
     int32_t entries_done = 0;
     LumpEntry entry;
     while (entries_done < header.numlumps && in.error == 0 && out.error == 0 &&
            read_entry(cursor, entry))
-        directory_step(out, cursor, directory, entry, entries_done, choice, console);
+        directory_step(out, cursor, directory, entry, entries_done, choice, wad, console);
 
     if (in.error == 0 && out.error == 0) {
         say(console, "write lumps\n");

@@ -127,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (status != 0 && status != 2)
         fail("exit status neither 0 nor 2");
-    if ((status == 2) != (console.warnings > 0) || (status == 2) == warnings.empty())
+    // Notes on what a target cannot say may come with any status; warnings only with 2.
+    if ((status == 2) != (console.warnings > 0) ||
+        (status == 2) != (warnings.find("mapquill: warning: ") != std::string::npos))
         fail("exit status 2 not exactly when warned");
     std::FILE* out_file = std::fopen(out_path.c_str(), "rb");
     if (!out_file)

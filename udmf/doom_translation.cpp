@@ -641,6 +641,21 @@ int16_t sector_special_key(int64_t translated) {
     return static_cast<int16_t>(static_cast<uint16_t>(translated & 0xFFFF));
 }
 
+namespace {
+
+// MBF21's instant death, by the two kind bits 0x0000 and 0x0100 under 0x8000.
+constexpr SectorDamage kInstantDeath[] = {{999999, 1, 0, "InstantDeath"},
+                                          {1000000, 1, 256, "InstantDeath"}};
+
+} // namespace
+
+SectorKeys translated_sector_keys(int64_t translated) {
+    if ((translated & kSectorAltDamage) && !(translated & kSectorKillMonsters) &&
+        (translated & 0x0300) < 0x0200)
+        return {static_cast<int16_t>(translated & 0x7FFF), &kInstantDeath[(translated >> 8) & 1]};
+    return {sector_special_key(translated)};
+}
+
 bool is_teleport_destination(int16_t type) {
     return type == 14 || type == 9044 || type == 9043;
 }

@@ -4,7 +4,9 @@
 
 #include "udmf/target.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The ZDoom special that both translucency rules turn on: TranslucentLine.
 inline constexpr uint8_t kTranslucentLine = 208;
@@ -48,6 +50,48 @@ inline constexpr uint16_t kSecretBit = 0x0020;
 // comes closest to it: exact for every value that the key can hold.
 int64_t translate_doom_sector(Game game, int16_t raw);
 int16_t sector_special_key(int64_t translated);
+
+// MBF21's alternative damage without its kill-monsters bit cannot ride on bit 15 of the
+// signed key, which brings that bit back; for its two death kinds the damage keys say it.
+struct SectorDamage {
+    int64_t amount, interval, leakiness;
+    std::string_view type;
+};
+struct SectorKeys {
+    int16_t special;
+    const SectorDamage* damage = nullptr; // none: the special alone sets everything up
+};
+SectorKeys translated_sector_keys(int64_t translated);
+
+// What no key can say: monsters killed in the binary map only (0x10000 without 0x8000), or an
+// MBF21 exit, which keeps bit 15 and so kills monsters in the conversion too.
+inline constexpr int64_t kSectorAltDamage = 0x8000, kSectorKillMonsters = 0x10000;
+inline bool kills_monsters_only_in_binary(int64_t translated) {
+    return (translated & kSectorKillMonsters) && !(translated & kSectorAltDamage);
+}
+inline bool exit_kills_monsters_when_converted(int64_t translated) {
+    return (translated & kSectorAltDamage) && !(translated & kSectorKillMonsters) &&
+           (translated & 0x0300) >= 0x0200;
+}
+
+// A FraggleScript map's lines 270 and 272 trade translations.
+inline uint16_t fragglescript_type(uint16_t type) {
+    return type == 270 ? 272 : type == 272 ? 270 : type;
+}
+
+// A teleport special whose destination argument is 0: in a map with a destination in an
+// untagged sector, the engine aims it at id 1 through arg0.
+struct TeleportAim {
+    int64_t special;
+    std::size_t tag_arg;
+};
+inline constexpr TeleportAim kTeleportAims[] = {{70, 1}, {71, 2}, {39, 1}};
+inline bool is_tag0_teleport(const TranslatedLine& t) {
+    for (const TeleportAim& aim : kTeleportAims)
+        if (t.special == aim.special && t.args[aim.tag_arg] == 0)
+            return true;
+    return false;
+}
 
 // Editor numbers of the teleport destinations: TeleportDest, TeleportDest2, TeleportDest3.
 bool is_teleport_destination(int16_t type);

@@ -1,28 +1,34 @@
 #include "udmf/first_read.hpp"
 
 #include "udmf/doom_translation.hpp"
+#include "udmf/fragglescript.hpp"
 #include "udmf/line_rules.hpp"
+#include "udmf/point_location.hpp"
 #include "udmf/record_reader.hpp"
+#include "wad/names.hpp"
 
 #include <algorithm>
-#include <optional>
+#include <cctype>
 #include <vector>
 
 namespace {
 
-template <typename Record, typename Decode>
-std::vector<Record> read_all(const OutputFile& out, InputFile& in, const LumpEntry* entry,
-                             std::size_t record_size, Decode decode) {
-    std::vector<Record> records;
-    if (!entry)
-        return records;
-    const int64_t bytes = bytes_inside(in, entry->offset, entry->size);
-    records.reserve(static_cast<std::size_t>(bytes) / record_size);
-    read_records(
-        out, in, *entry, bytes, record_size,
-        [&](int64_t, const unsigned char* record) { records.push_back(decode(record)); },
-        read_direct);
-    return records;
+// The lumps whose records the walk writes: an SSECTORS in the place of SECTORS is a node lump.
+const LumpEntry* record_lump(const MapLumps& lumps, MapLump place) {
+    const std::optional<LumpEntry>& entry = lumps[place];
+    return entry && !name_contains(name_text(entry->name), "SSECTORS") ? &*entry : nullptr;
+}
+
+int64_t record_count(const InputFile& in, const LumpEntry* entry, std::size_t record_size) {
+    return entry ? bytes_inside(in, entry->offset, entry->size) / int64_t(record_size) : 0;
+}
+
+template <typename EachRecord>
+void read_each(const OutputFile& out, InputFile& in, const LumpEntry* entry,
+               std::size_t record_size, EachRecord each_record) {
+    if (entry)
+        read_records(out, in, *entry, bytes_inside(in, entry->offset, entry->size), record_size,
+                     each_record, read_direct);
 }
 
 // One whole record of a lump, when it lies inside the lump and the file.
@@ -34,129 +40,354 @@ bool read_record(InputFile& in, const LumpEntry* entry, int64_t index, std::size
     return read_direct(in, entry->offset + index * int64_t(size), record, size) == size;
 }
 
-struct Point {
-    int64_t x, y;
+// Records named in a note: how many, and the first few numbers.
+struct Records {
+    int64_t count = 0;
+    std::vector<int64_t> first;
 };
 
-// For each point, the side facing it of the nearest line that a ray from it towards +x
-// crosses: the side whose sector holds it. Lines are added one by one. Distances are kept as
-// exact fractions, since a division per crossing would cost more than all else.
-struct RaySweep {
-    std::vector<Point> points;
-    // The points by height, so that a line visits only those whose ray it crosses.
-    std::vector<std::size_t> by_y;
-    std::vector<int64_t> ys;
-    // For each height from the lowest point's to just above the highest's, the number of points
-    // below it: where in by_y a line's span begins and ends, without a search.
-    std::vector<uint32_t> below;
-    // The nearest crossing so far, none: 1 / 0.
-    std::vector<int64_t> numerator, denominator;
-    std::vector<std::optional<uint16_t>> side;
-    int64_t west = 0; // the smallest x of the points
+constexpr std::size_t kNumbersShown = 5;
+
+void add(Records& records, int64_t index) {
+    if (records.first.size() < kNumbersShown)
+        records.first.push_back(index);
+    ++records.count;
+}
+
+// "3 lines ... (lines 12, 40, 41)"; past five numbers, "and N more".
+struct NoteText {
+    std::string_view one, many; // after the count, for one record and for more
+    std::string_view records;   // what the numbers are: "lines", "sectors", "things"
 };
 
-RaySweep start_sweep(std::vector<Point> points) {
-    RaySweep sweep;
-    sweep.points = std::move(points);
-    const std::size_t n = sweep.points.size();
-    for (std::size_t i = 0; i < n; ++i)
-        sweep.by_y.push_back(i);
-    std::sort(sweep.by_y.begin(), sweep.by_y.end(),
-              [&](std::size_t l, std::size_t r) { return sweep.points[l].y < sweep.points[r].y; });
-    for (std::size_t i : sweep.by_y)
-        sweep.ys.push_back(sweep.points[i].y);
-    if (n > 0)
-        sweep.west = std::min_element(sweep.points.begin(), sweep.points.end(),
-                                      [](const Point& l, const Point& r) { return l.x < r.x; })
-                         ->x;
-    if (n > 0) {
-        const int64_t bottom = sweep.ys.front();
-        sweep.below.resize(static_cast<std::size_t>(sweep.ys.back() - bottom + 2));
-        std::size_t k = 0;
-        for (std::size_t y = 0; y < sweep.below.size(); ++y) {
-            while (k < n && sweep.ys[k] < bottom + int64_t(y))
-                ++k;
-            sweep.below[y] = static_cast<uint32_t>(k);
-        }
-    }
-    sweep.numerator.assign(n, 1);
-    sweep.denominator.assign(n, 0);
-    sweep.side.assign(n, std::nullopt);
-    return sweep;
+std::string numbered(const Records& records, const NoteText& text) {
+    std::string said = std::to_string(records.count) + " ";
+    said += records.count == 1 ? text.one : text.many;
+    // "lines" names more than one; "line 12" just one.
+    const std::string_view noun =
+        records.count == 1 ? text.records.substr(0, text.records.size() - 1) : text.records;
+    said += " (" + std::string(noun) + " ";
+    for (std::size_t i = 0; i < records.first.size(); ++i)
+        said += (i > 0 ? ", " : "") + std::to_string(records.first[i]);
+    if (records.count > int64_t(records.first.size()))
+        said += " and " + std::to_string(records.count - int64_t(records.first.size())) + " more";
+    return said + ")";
 }
 
-void sweep_line(RaySweep& sweep, const unsigned char* record, const std::vector<Vertex>& vertices) {
-    const uint16_t v1 = read_u16(record), v2 = read_u16(record + 2);
-    if (v1 >= vertices.size() || v2 >= vertices.size())
-        return;
-    const Vertex a = vertices[v1];
-    const Vertex b = vertices[v2];
-    const int64_t low = std::min(a.y, b.y), high = std::max(a.y, b.y);
-    // Lines beside every ray, above, below or west of all points, are passed over at once.
-    const int64_t east = std::max(a.x, b.x);
-    if (high <= sweep.ys.front() || low > sweep.ys.back() || east < sweep.west)
-        return;
-    const int64_t dx = b.x - a.x, dy = b.y - a.y;
-    // Half-open, so that a vertex on the ray counts once: the lower end in, the upper out.
-    auto rank = [&](int64_t y) {
-        const int64_t at =
-            std::clamp<int64_t>(y - sweep.ys.front(), 0, int64_t(sweep.below.size()) - 1);
-        return sweep.below[static_cast<std::size_t>(at)];
-    };
-    for (uint32_t k = rank(low), end = rank(high); k < end; ++k) {
-        const std::size_t i = sweep.by_y[k];
-        const Point p = sweep.points[i];
-        if (east < p.x)
-            continue; // wholly behind the point
-        // The crossing lies cross / dy east of the point; cross is also the engine's side test:
-        // to the left of v1 -> v2 (positive) is the back side.
-        const int64_t cross = (p.y - a.y) * dx - (p.x - a.x) * dy;
-        const int64_t numerator = dy > 0 ? cross : -cross, denominator = dy > 0 ? dy : -dy;
-        if (numerator < 0 || numerator * sweep.denominator[i] >= sweep.numerator[i] * denominator)
-            continue; // behind the point, or no nearer than the nearest line found
-        sweep.numerator[i] = numerator;
-        sweep.denominator[i] = denominator;
-        sweep.side[i] = read_u16(record + (cross > 0 ? 12 : 10)); // back or front side
-    }
+void note_records(MapContext& map, const Records& records, const NoteText& text) {
+    if (records.count > 0)
+        map.notes.push_back(numbered(records, text));
 }
+
+std::string upper(std::string_view name) {
+    std::string text(name);
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+FraggleScript read_fragglescript(InputFile& in, const LumpEntry* entry) {
+    FraggleReader reader;
+    const int64_t bytes = entry ? bytes_inside(in, entry->offset, entry->size) : 0;
+    char chunk[1 << 12];
+    for (int64_t done = 0; done < bytes && in.error == 0;) {
+        const auto wanted = static_cast<std::size_t>(std::min<int64_t>(sizeof chunk, bytes - done));
+        const std::size_t got = read_direct(in, entry->offset + done, chunk, wanted);
+        read_fraggle_text(reader, {chunk, got});
+        if (got < wanted)
+            break;
+        done += static_cast<int64_t>(got);
+    }
+    return finish_fraggle_text(reader);
+}
+
+struct Destination {
+    int64_t thing;
+    Point at;
+};
+
+// What each line contributes, read once.
+struct LineFacts {
+    Records damaged_sides, land_monsters, secret_use, tag0_teleports, dummy_switches,
+        fragglescript_lines;
+    std::vector<std::pair<int64_t, uint16_t>> translucency_fronts; // line and front sidedef
+    std::vector<PlacedLine> placed;                                // when there are destinations
+};
 
 } // namespace
 
-void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps, MapContext& map) {
-    if (!lumps.linedefs)
-        return;
-    // The translated target: where the teleport destinations stand.
-    std::vector<int64_t> destinations;
-    std::vector<Point> points;
+WadLookups find_wad_lookups(DirectoryCursor& cursor) {
+    WadLookups wad;
+    const int64_t start = cursor.index;
+    cursor.index = 0;
+    LumpEntry entry;
+    while (read_entry(cursor, entry)) {
+        const std::string name = upper(name_text(entry.name));
+        if (name == "FSGLOBAL")
+            wad.fsglobal = entry;
+        if (entry.size == 65536)
+            wad.translucency_maps.insert(name);
+        else
+            wad.translucency_maps.erase(name);
+    }
+    cursor.index = start;
+    return wad;
+}
+
+void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
+                    const LumpEntry& marker, const WadLookups& wad, Console& console,
+                    MapContext& map) {
+    const LumpEntry* linedefs = record_lump(lumps, kLinedefs);
+    const LumpEntry* sidedefs = record_lump(lumps, kSidedefs);
+    const LumpEntry* sectors_lump = record_lump(lumps, kSectors);
+    const bool hexen = map.format == MapFormat::Hexen;
+    const bool translated = map.target == Target::Translated;
+    const std::size_t line_size = hexen ? kHexenLinedefSize : kDoomLinedefSize;
+    const int64_t line_count = record_count(in, linedefs, line_size);
+    const auto sidedef_count = static_cast<std::size_t>(record_count(in, sidedefs, kSidedefSize));
+
+    if (hexen)
+        map.notes.push_back("text maps give monsters strict line activation; add "
+                            "laxmonsteractivation to the map's MAPINFO entry to keep the binary "
+                            "map's lax one");
+    FraggleScript script;
+    const bool own_script = marker.size > 0;
+    if (!hexen)
+        script = read_fragglescript(in, own_script     ? &marker
+                                        : wad.fsglobal ? &*wad.fsglobal
+                                                       : nullptr);
+    map.fragglescript = translated && script.has_scripts;
+    if (script.has_scripts && own_script && !script.drown.value_or(false))
+        map.notes.push_back("its FraggleScript turns drowning off in the binary map only; text "
+                            "maps keep it on");
+
+    // The lines that segs use, for the two-sided rule.
+    std::vector<bool> used_by_segs;
+    if (lumps[kSegs] && line_count > 0) {
+        used_by_segs.assign(static_cast<std::size_t>(line_count), false);
+        read_each(out, in, &*lumps[kSegs], 12, [&](int64_t, const unsigned char* seg) {
+            const uint16_t line = read_u16(seg + 6);
+            if (line < line_count)
+                used_by_segs[line] = true;
+        });
+    }
+
+    // Sectors: their tags, and what the translated keys cannot say of them.
+    std::vector<int16_t> sector_tags;
+    std::vector<bool> tagged(1 << 16, false);
+    Records binary_only_kills, converted_exit_kills;
+    read_each(out, in, sectors_lump, kSectorSize, [&](int64_t index, const unsigned char* record) {
+        const Sector s = decode_sector(record);
+        sector_tags.push_back(s.tag);
+        tagged[static_cast<uint16_t>(s.tag)] = true;
+        if (!translated)
+            return;
+        const int64_t r = translate_doom_sector(map.game, s.special);
+        if (kills_monsters_only_in_binary(r))
+            add(binary_only_kills, index);
+        if (exit_kills_monsters_when_converted(r))
+            add(converted_exit_kills, index);
+    });
+
+    // Teleport destinations, and only those.
+    std::vector<Destination> destinations;
+    if (!hexen)
+        read_each(out, in, record_lump(lumps, kThings), kDoomThingSize,
+                  [&](int64_t index, const unsigned char* record) {
+                      const DoomThing t = decode_doom_thing(record);
+                      if (is_teleport_destination(t.type))
+                          destinations.push_back({index, {t.x, t.y}});
+                  });
     std::vector<Vertex> vertices;
-    if (map.target == Target::Translated) {
-        const std::vector<DoomThing> things =
-            read_all<DoomThing>(out, in, lumps.things, kDoomThingSize, decode_doom_thing);
-        for (std::size_t i = 0; i < things.size(); ++i) {
-            if (is_teleport_destination(things[i].type)) {
-                destinations.push_back(static_cast<int64_t>(i));
-                points.push_back({things[i].x, things[i].y});
+    if (!destinations.empty())
+        read_each(out, in, record_lump(lumps, kVertexes), kVertexSize,
+                  [&](int64_t, const unsigned char* record) {
+                      vertices.push_back(decode_vertex(record));
+                  });
+
+    const bool fixes_sides = sidedef_count > 0;
+    std::vector<bool> side_used(sidedef_count, false);
+    if (!used_by_segs.empty())
+        map.one_sided_in_segs.assign(static_cast<std::size_t>(line_count), false);
+    LineFacts facts;
+    const std::size_t side_at = hexen ? 12 : 10;
+    read_each(out, in, linedefs, line_size, [&](int64_t index, const unsigned char* record) {
+        note_translucency(map.translucent_ids, map.format, map.game, record);
+        const uint16_t stored_front = read_u16(record + side_at);
+        const uint16_t stored_back = read_u16(record + side_at + 2);
+        uint16_t front = stored_front, back = stored_back;
+        if (fixes_sides) {
+            front = loaded_side(stored_front, true, sidedef_count);
+            back = loaded_side(stored_back, false, sidedef_count);
+            if (front != stored_front || back != stored_back)
+                add(facts.damaged_sides, index);
+            side_used[front] = true;
+            if (back != 0xFFFF)
+                side_used[back] = true;
+        }
+        if (back == 0xFFFF && !used_by_segs.empty() && used_by_segs[index])
+            map.one_sided_in_segs[index] = true;
+        if (!destinations.empty()) {
+            const uint16_t v1 = read_u16(record), v2 = read_u16(record + 2);
+            if (v1 < vertices.size() && v2 < vertices.size())
+                facts.placed.push_back({{vertices[v1].x, vertices[v1].y},
+                                        {vertices[v2].x, vertices[v2].y},
+                                        front,
+                                        back});
+        }
+        if (hexen) {
+            if (record[6] == kTranslucentLine)
+                facts.translucency_fronts.push_back({index, front});
+            return;
+        }
+        const DoomLinedef line = decode_doom_linedef(record);
+        const auto type = static_cast<uint16_t>(line.special);
+        if (is_translucency_type(type))
+            facts.translucency_fronts.push_back({index, front});
+        if (type == 0)
+            return;
+        if (!translated && (line.flags & 0x1000) && !(line.flags & 0x0800))
+            add(facts.land_monsters, index);
+        if (!translated && script.has_scripts && (type == 270 || type == 272))
+            add(facts.fragglescript_lines, index);
+        const uint16_t translated_type = map.fragglescript ? fragglescript_type(type) : type;
+        const TranslatedLine t =
+            translate_doom_line(map.game, translated_type, line.tag, line.flags);
+        if (is_tag0_teleport(t))
+            add(facts.tag0_teleports, index);
+        if (!translated && (line.flags & kSecretBit) && !t.monster &&
+            translate_doom_line(map.game, type, line.tag, line.flags & ~kSecretBit).monster)
+            add(facts.secret_use, index);
+        // Shot, once, with a special that acts on sectors tagged with the line's own id, but no
+        // sector has that tag: the binary map flips the switch all the same.
+        const bool shot = t.activation == kImpact || t.activation == kImpactMissile;
+        if (translated && shot && !t.repeat && t.special != 0 &&
+            (t.special < 200 || t.special > 205) && t.args[0] != 0 && t.args[0] == line.tag &&
+            !tagged[static_cast<uint16_t>(line.tag)])
+            add(facts.dummy_switches, index);
+    });
+
+    if (fixes_sides) {
+        map.side_numbers.assign(sidedef_count, kSidedefLeftOut);
+        uint32_t next = 0;
+        for (std::size_t i = 0; i < sidedef_count; ++i)
+            if (side_used[i])
+                map.side_numbers[i] = next++;
+        if (next < sidedef_count) {
+            const std::size_t unused = sidedef_count - next;
+            map.notes.push_back(std::to_string(unused) +
+                                (unused == 1 ? " sidedef no line uses is left out"
+                                             : " sidedefs no line uses are left out"));
+        }
+    }
+    if (facts.damaged_sides.count > 0)
+        warn(console, "LINEDEFS",
+             numbered(facts.damaged_sides,
+                      {"line names a sidedef the map does not have, or no front side; it gets "
+                       "sidedef 0 there, as the engine gives it",
+                       "lines name sidedefs the map does not have, or no front side; they get "
+                       "sidedef 0 there, as the engine gives them",
+                       "lines"}));
+
+    // Where the destinations stand.
+    std::vector<Point> points;
+    for (const Destination& d : destinations)
+        points.push_back(d.at);
+    const std::vector<PointPlace> places = place_points(points, facts.placed);
+    auto sector_tag = [&](uint16_t side) -> std::optional<int16_t> {
+        unsigned char sidedef[kSidedefSize];
+        if (!read_record(in, sidedefs, side, kSidedefSize, sidedef))
+            return std::nullopt;
+        const uint16_t sector = decode_sidedef(sidedef).sector;
+        if (sector >= sector_tags.size())
+            return std::nullopt;
+        return sector_tags[sector];
+    };
+    Records untagged, on_a_boundary;
+    for (std::size_t i = 0; i < destinations.size(); ++i) {
+        const PointPlace& place = places[i];
+        if (place.side && sector_tag(*place.side) == int16_t(0)) {
+            add(untagged, destinations[i].thing);
+            if (translated)
+                map.untagged_destinations.push_back(destinations[i].thing);
+        }
+        for (uint32_t line : place.on_lines) {
+            const PlacedLine& l = facts.placed[line];
+            const std::optional<int16_t> front = sector_tag(l.front);
+            const std::optional<int16_t> back =
+                l.back == 0xFFFF ? std::nullopt : sector_tag(l.back);
+            if (front && back && (*front == 0) != (*back == 0)) {
+                add(on_a_boundary, destinations[i].thing);
+                break;
             }
         }
-        if (!points.empty())
-            vertices = read_all<Vertex>(out, in, lumps.vertexes, kVertexSize, decode_vertex);
     }
-    RaySweep sweep = start_sweep(std::move(points));
-    const bool hexen = map.format == MapFormat::Hexen;
-    read_records(
-        out, in, *lumps.linedefs, bytes_inside(in, lumps.linedefs->offset, lumps.linedefs->size),
-        hexen ? kHexenLinedefSize : kDoomLinedefSize,
-        [&](int64_t, const unsigned char* record) {
-            note_translucency(map.translucent_ids, map.format, map.game, record);
-            if (!destinations.empty())
-                sweep_line(sweep, record, vertices);
-        },
-        read_direct);
-    unsigned char sidedef[kSidedefSize], sector[kSectorSize];
-    for (std::size_t i = 0; i < destinations.size(); ++i)
-        if (sweep.side[i] &&
-            read_record(in, lumps.sidedefs, *sweep.side[i], kSidedefSize, sidedef) &&
-            read_record(in, lumps.sectors, decode_sidedef(sidedef).sector, kSectorSize, sector) &&
-            decode_sector(sector).tag == 0)
-            map.untagged_destinations.push_back(destinations[i]);
+
+    // Lines whose front middle texture names a translucency map.
+    Records translucency_map_lines;
+    if (!wad.translucency_maps.empty())
+        for (const auto& [line, front] : facts.translucency_fronts) {
+            unsigned char sidedef[kSidedefSize];
+            if (read_record(in, sidedefs, front, kSidedefSize, sidedef) &&
+                wad.translucency_maps.count(upper(decode_sidedef(sidedef).middle_texture)))
+                add(translucency_map_lines, line);
+        }
+
+    note_records(map, facts.land_monsters,
+                 {"line blocks land monsters (MBF21 bit 0x1000), which the ZDoomTranslated "
+                  "namespace drops",
+                  "lines block land monsters (MBF21 bit 0x1000), which the ZDoomTranslated "
+                  "namespace drops",
+                  "lines"});
+    note_records(map, facts.secret_use,
+                 {"secret use line is closed to monsters in the binary map only; the "
+                  "ZDoomTranslated namespace lets them use it",
+                  "secret use lines are closed to monsters in the binary map only; the "
+                  "ZDoomTranslated namespace lets them use them",
+                  "lines"});
+    if (!translated && untagged.count > 0)
+        note_records(map, facts.tag0_teleports,
+                     {"tag-0 teleport line aims at destinations in untagged sectors, which the "
+                      "ZDoomTranslated namespace does not do",
+                      "tag-0 teleport lines aim at destinations in untagged sectors, which the "
+                      "ZDoomTranslated namespace does not do",
+                      "lines"});
+    note_records(map, facts.dummy_switches,
+                 {"shootable line relies on the binary map's dummy-switch rule, which the ZDoom "
+                  "namespace cannot turn on",
+                  "shootable lines rely on the binary map's dummy-switch rule, which the ZDoom "
+                  "namespace cannot turn on",
+                  "lines"});
+    note_records(map, binary_only_kills,
+                 {"sector kills monsters (MBF21 bit 0x2000 without 0x1000) only in the binary "
+                  "map; no ZDoom key says that",
+                  "sectors kill monsters (MBF21 bit 0x2000 without 0x1000) only in the binary "
+                  "map; no ZDoom key says that",
+                  "sectors"});
+    note_records(map, converted_exit_kills,
+                 {"MBF21 exit sector also kills monsters once converted: no ZDoom key makes an "
+                  "exit without the bit that does that",
+                  "MBF21 exit sectors also kill monsters once converted: no ZDoom key makes an "
+                  "exit without the bit that does that",
+                  "sectors"});
+    note_records(map, facts.fragglescript_lines,
+                 {"line of type 270 or 272, which a FraggleScript map trades, keeps its usual "
+                  "meaning in the ZDoomTranslated namespace",
+                  "lines of type 270 or 272, which a FraggleScript map trades, keep their usual "
+                  "meaning in the ZDoomTranslated namespace",
+                  "lines"});
+    if (translated && facts.tag0_teleports.count > 0)
+        note_records(map, on_a_boundary,
+                     {"teleport destination stands exactly on a line between a tagged and an "
+                      "untagged sector; whether the engine gives it id 1 depends on its node tree",
+                      "teleport destinations stand exactly on a line between a tagged and an "
+                      "untagged sector; whether the engine gives them id 1 depends on its node "
+                      "tree",
+                      "things"});
+    note_records(map, translucency_map_lines,
+                 {"translucency line names a 64 KiB lump as its front middle texture; the engine "
+                  "takes its amount from that translucency map and the palette",
+                  "translucency lines name a 64 KiB lump as their front middle texture; the "
+                  "engine takes their amount from that translucency map and the palette",
+                  "lines"});
 }

@@ -1,21 +1,30 @@
 // What a first read of a map finds before any of its blocks is written: what one record
-// does to others elsewhere in the map.
+// does to others elsewhere in the map, and what the output cannot say of it.
 #pragma once
 
 #include "udmf/map_context.hpp"
+#include "udmf/map_lumps.hpp"
+#include "wad/console.hpp"
+#include "wad/directory.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"
-#include "wad/records.hpp"
 
-// The map's lumps that the walk will convert; null where the walk stops before one.
-struct MapLumps {
-    const LumpEntry* things = nullptr;
-    const LumpEntry* linedefs = nullptr;
-    const LumpEntry* sidedefs = nullptr;
-    const LumpEntry* vertexes = nullptr;
-    const LumpEntry* sectors = nullptr;
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+// What the engine looks up in the whole WAD while it loads a map.
+struct WadLookups {
+    std::optional<LumpEntry> fsglobal; // the last FSGLOBAL lump: FraggleScript for every map
+    // Names whose last lump holds 64 KiB: translucency maps, to a translucency line.
+    std::unordered_set<std::string> translucency_maps;
 };
+// Reads the whole directory; the cursor stays where it was.
+WadLookups find_wad_lookups(DirectoryCursor& cursor);
 
-// The ids that translucency specials name, with what they make of the lines carrying them;
-// and for the translated target, the teleport destinations that stand in untagged sectors.
-void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps, MapContext& map);
+// For the engine targets: the ids that translucency specials name, the sidedefs that lines use,
+// the lines that lose their two-sided bit, the teleport destinations in untagged sectors, and
+// the notes on what the namespace cannot say. Warns about side numbers no sidedef has.
+void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
+                    const LumpEntry& marker, const WadLookups& wad, Console& console,
+                    MapContext& map);

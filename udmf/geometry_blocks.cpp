@@ -24,16 +24,16 @@ constexpr std::array<SectorRule, kTargetCount> kSectorRules = {{
     {{"special", "special"}, SpecialValue::Translated, DropActors::InDoomFormat},
 }};
 
-int64_t sector_special(const SectorRule& rule, Game game, int16_t special) {
+SectorKeys sector_keys(const SectorRule& rule, Game game, int16_t special) {
     switch (rule.value) {
     case SpecialValue::Positive:
-        return special > 0 ? special : 0;
+        return {special > 0 ? special : int16_t(0)};
     case SpecialValue::AsStored:
         break;
     case SpecialValue::Translated:
-        return sector_special_key(translate_doom_sector(game, special));
+        return translated_sector_keys(translate_doom_sector(game, special));
     }
-    return special;
+    return {special};
 }
 
 } // namespace
@@ -57,7 +57,14 @@ void write_sector_block(TextWriter& w, const MapContext& map, int64_t index,
     int_field(w, "heightceiling", s.ceiling_height);
     string_field(w, "texturefloor", s.floor_texture);
     string_field(w, "textureceiling", s.ceiling_texture);
-    int_field(w, rule.special_key[hexen], sector_special(rule, map.game, s.special));
+    const SectorKeys keys = sector_keys(rule, map.game, s.special);
+    int_field(w, rule.special_key[hexen], keys.special);
+    if (keys.damage) {
+        int_field(w, "damageamount", keys.damage->amount);
+        int_field(w, "damageinterval", keys.damage->interval);
+        int_field(w, "leakiness", keys.damage->leakiness);
+        string_field(w, "damagetype", keys.damage->type);
+    }
     int_field(w, "id", s.tag);
     if (rule.drop_actors == DropActors::WhenTagged ? s.tag != 0 : !hexen)
         bool_field(w, "dropactors");
@@ -65,8 +72,15 @@ void write_sector_block(TextWriter& w, const MapContext& map, int64_t index,
     close_block(w);
 }
 
-void write_sidedef_block(TextWriter& w, const MapContext&, int64_t index,
+void write_sidedef_block(TextWriter& w, const MapContext& map, int64_t index,
                          const unsigned char* record) {
+    // The engine targets write only the sidedefs that lines use, numbered without gaps.
+    if (!map.side_numbers.empty()) {
+        const auto i = static_cast<std::size_t>(index);
+        if (i >= map.side_numbers.size() || map.side_numbers[i] == kSidedefLeftOut)
+            return;
+        index = map.side_numbers[i];
+    }
     const Sidedef s = decode_sidedef(record);
     open_block(w, "sidedef", index);
     // "-" and other one-character names mean no texture.

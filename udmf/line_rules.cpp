@@ -55,7 +55,7 @@ bool id_taken(const EngineLineId& rule, const uint8_t (&args)[5]) {
 
 void name_id(TranslucentIds& ids, int64_t id, uint8_t amount, bool additive) {
     Translucency& t = ids[id];
-    t.alpha_hundredths = alpha_hundredths(amount);
+    t.amount = amount;
     t.additive |= additive; // the engine sets that style and never clears it
 }
 

@@ -60,8 +60,3 @@ std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line, const Hexe
 // of the lines that carry them.
 void note_translucency(TranslucentIds& ids, MapFormat format, Game game,
                        const unsigned char* record);
-
-// arg / 256 held in single precision is exact; two decimals, a half rounded upward.
-inline int64_t alpha_hundredths(uint8_t amount) {
-    return (int64_t(amount) * 100 + 128) / 256;
-}

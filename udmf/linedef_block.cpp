@@ -66,18 +66,44 @@ constexpr std::array<ActivationKeys, 7> kTranslatedActivations = {{
     {"impact"},
 }};
 
-// Tag-0 teleports of a map with a destination in an untagged sector aim at its id 1: the
-// special and the argument that would hold the tag.
-struct TeleportAim {
-    int64_t special;
-    std::size_t tag_arg;
-};
-constexpr std::array<TeleportAim, 3> kTeleportAims = {{{70, 1}, {71, 2}, {39, 1}}};
-
 constexpr std::array<std::string_view, 5> kArgKeys = {"arg0", "arg1", "arg2", "arg3", "arg4"};
 
-int64_t side_number(uint16_t side) {
+// How each target writes a translucency amount. The default text keeps amount / 256 to two
+// decimals; the engine holds amount / 255, and four decimals give every amount back.
+struct AlphaForm {
+    int decimals;
+    int64_t divisor;
+};
+constexpr std::array<AlphaForm, kTargetCount> kAlphaForms = {{{2, 256}, {4, 255}, {4, 255}}};
+
+void write_alpha(TextWriter& w, Target target, uint8_t amount) {
+    const AlphaForm form = kAlphaForms[column(target)];
+    int64_t scale = 1;
+    for (int i = 0; i < form.decimals; ++i)
+        scale *= 10;
+    // Rounded to nearest, a half upward.
+    decimal_field(w, "alpha", (2 * amount * scale + form.divisor) / (2 * form.divisor),
+                  form.decimals);
+}
+
+// A side as written: none is -1; the engine targets write the side the binary loader gives
+// the line, numbered among the sidedefs that lines use.
+int64_t side_number(const MapContext& map, uint16_t side, bool front) {
+    if (!map.side_numbers.empty()) {
+        side = loaded_side(side, front, map.side_numbers.size());
+        if (side != 0xFFFF)
+            return map.side_numbers[side];
+    }
     return side == 0xFFFF ? -1 : side;
+}
+
+constexpr uint16_t kTwoSided = 0x0004;
+
+// The binary loader clears the two-sided bit of a line that segs use and that has no back side.
+unsigned loaded_flags(const MapContext& map, int64_t index, unsigned flags) {
+    const auto i = static_cast<std::size_t>(index);
+    return i < map.one_sided_in_segs.size() && map.one_sided_in_segs[i] ? flags & ~kTwoSided
+                                                                        : flags;
 }
 
 void write_flag_keys(TextWriter& w, unsigned flags, std::span<const FlagKey> table) {
@@ -105,14 +131,14 @@ void write_named_translucency(TextWriter& w, const MapContext& map, std::optiona
     auto found = map.translucent_ids.find(*id);
     if (found == map.translucent_ids.end())
         return;
-    hundredths_field(w, "alpha", found->second.alpha_hundredths);
+    write_alpha(w, map.target, found->second.amount);
     string_field(w, "renderstyle", found->second.additive ? "add" : "translucent");
 }
 
-void write_sides_and_vertices(TextWriter& w, uint16_t front, uint16_t back, uint16_t v1,
-                              uint16_t v2) {
-    int_field(w, "sidefront", side_number(front));
-    int_field(w, "sideback", side_number(back));
+void write_sides_and_vertices(TextWriter& w, const MapContext& map, uint16_t front, uint16_t back,
+                              uint16_t v1, uint16_t v2) {
+    int_field(w, "sidefront", side_number(map, front, true));
+    int_field(w, "sideback", side_number(map, back, false));
     int_field(w, "v1", v1);
     int_field(w, "v2", v2);
     close_block(w);
@@ -147,7 +173,7 @@ void write_default_hexen_special(TextWriter& w, const HexenLinedef& line,
         }
         return;
     case kTranslucentLine:
-        hundredths_field(w, "alpha", alpha_hundredths(args[1]));
+        write_alpha(w, Target::Default, args[1]);
         string_field(w, "renderstyle", args[2] != 0 ? "add" : "translucent");
         return;
     default:
@@ -195,13 +221,13 @@ void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
     // writes no key twice.
     if (line.flags == 0 && !engine)
         bool_field(w, "playercross");
-    write_target_flags(w, line.flags, std::span(kLineFlags).first(kSharedLineFlagCount),
-                       map.target);
+    write_target_flags(w, loaded_flags(map, index, line.flags),
+                       std::span(kLineFlags).first(kSharedLineFlagCount), map.target);
     if (line.flags & kRepeatSpecial)
         bool_field(w, "repeatspecial");
     write_keys(w, kActivations[(line.flags >> 10) & 7][engine]);
     write_flag_keys(w, line.flags, kHexenHighLineFlags);
-    write_sides_and_vertices(w, line.front_side, line.back_side, line.v1, line.v2);
+    write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
 // What the engine makes of the line for the game: a ZDoom-namespace special with its
@@ -209,25 +235,25 @@ void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
 void write_translated_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
                                    const unsigned char* record) {
     const DoomLinedef line = decode_doom_linedef(record);
-    TranslatedLine t =
-        translate_doom_line(map.game, static_cast<uint16_t>(line.special), line.tag, line.flags);
-    if (!map.untagged_destinations.empty())
-        for (const TeleportAim& aim : kTeleportAims)
-            if (t.special == aim.special && t.args[aim.tag_arg] == 0)
-                t.args[0] = 1;
+    const auto type = static_cast<uint16_t>(line.special);
+    TranslatedLine t = translate_doom_line(
+        map.game, map.fragglescript ? fragglescript_type(type) : type, line.tag, line.flags);
+    if (!map.untagged_destinations.empty() && is_tag0_teleport(t))
+        t.args[0] = 1;
     open_block(w, "linedef", index);
     int_field(w, "id", line.tag); // 0 too: the engine files every line under its tag
     if (t.special != 0)
         int_field(w, "special", t.special);
     write_nonzero_args(w, t.args);
     write_named_translucency(w, map, line.tag);
-    write_target_flags(w, translated_line_flags(map.game, line.flags), kLineFlags, map.target);
+    write_target_flags(w, loaded_flags(map, index, translated_line_flags(map.game, line.flags)),
+                       kLineFlags, map.target);
     if (t.repeat)
         bool_field(w, "repeatspecial");
     write_keys(w, kTranslatedActivations[t.activation]);
     if (t.monster)
         bool_field(w, "monsteractivate");
-    write_sides_and_vertices(w, line.front_side, line.back_side, line.v1, line.v2);
+    write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
 void write_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
@@ -243,8 +269,10 @@ void write_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
         int_field(w, "arg0", line.tag);
     write_named_translucency(w, map, line.tag);
     const bool masked = engine && (line.flags & kDoomFlagMaskBit);
-    write_target_flags(w, masked ? line.flags & kDoomFlagMask : line.flags, kLineFlags, map.target);
-    write_sides_and_vertices(w, line.front_side, line.back_side, line.v1, line.v2);
+    write_target_flags(w,
+                       loaded_flags(map, index, masked ? line.flags & kDoomFlagMask : line.flags),
+                       kLineFlags, map.target);
+    write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
 } // namespace

@@ -6,15 +6,18 @@
 #include "udmf/target.hpp"
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 // What translucency specials make of the lines that carry one id.
 struct Translucency {
-    int64_t alpha_hundredths = 0; // from the last special in line order that names the id
-    bool additive = false;        // once any special naming the id is additive
+    uint8_t amount = 0;    // from the last special in line order that names the id
+    bool additive = false; // once any special naming the id is additive
 };
 using TranslucentIds = std::unordered_map<int64_t, Translucency>;
+
+inline constexpr uint32_t kSidedefLeftOut = UINT32_MAX;
 
 struct MapContext {
     MapFormat format = MapFormat::Doom;
@@ -24,4 +27,22 @@ struct MapContext {
     // Translated target: the things that are teleport destinations in untagged sectors, by
     // index, in order; when there are any, tag-0 teleport lines aim at them.
     std::vector<int64_t> untagged_destinations;
+    // Engine targets, in a map with sidedefs: each sidedef's number in the output, or
+    // kSidedefLeftOut for one no line uses. Empty: sides are written as stored.
+    std::vector<uint32_t> side_numbers;
+    // Lines that a seg of the map uses and that have no back side: the binary loader clears
+    // their two-sided bit. Empty: none.
+    std::vector<bool> one_sided_in_segs;
+    // Translated target: a FraggleScript map, whose lines 270 and 272 trade translations.
+    bool fragglescript = false;
+    // What the output cannot say of the map, one line each.
+    std::vector<std::string> notes;
 };
+
+// A side number as the binary loader fixes it: one that no sidedef has becomes 0, then a
+// missing front side 0. A missing back side stays missing.
+inline uint16_t loaded_side(uint16_t side, bool front, std::size_t sidedef_count) {
+    if (side != 0xFFFF && side >= sidedef_count)
+        side = 0;
+    return front && side == 0xFFFF ? 0 : side;
+}

@@ -1,22 +1,58 @@
 #include "udmf/map_walk.hpp"
 
 #include "udmf/blocks.hpp"
-#include "udmf/first_read.hpp"
 #include "udmf/record_reader.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/names.hpp"
 
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The standard lump order of a map. SCRIPT has no final S so that SCRIPTS matches too; the
-// empty name after it matches every name.
-constexpr std::array<std::string_view, 13> kMapLumpOrder = {
-    "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",   "SSECTORS", "NODES",
-    "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPT", ""};
+// The lumps the engine's map opener can do without: the node lumps and those after SECTORS.
+constexpr std::array<bool, kMapLumpCount> kOptionalToEngine = {
+    false, false, false, false, true, true, true, false, true, true, true, true};
+
+// The lumps a map's walk takes, in directory order.
+struct MapScan {
+    std::vector<LumpEntry> taken;
+    MapLumps lumps;
+    int64_t end = 0; // the cursor after the last lump taken
+    std::optional<LumpEntry> stopped_at;
+    std::string_view expected;
+};
+
+// Leaves the cursor where it was.
+MapScan scan_map(DirectoryCursor& cursor, bool engine_walk) {
+    const int64_t start = cursor.index;
+    MapScan scan;
+    scan.end = start;
+    LumpEntry entry;
+    bool have = read_entry(cursor, entry);
+    for (std::size_t k = 0; k < kMapLumpCount && have; ++k) {
+        if (name_contains(name_text(entry.name), kMapLumpOrder[k])) {
+            scan.taken.push_back(entry);
+            scan.lumps[k] = entry;
+            scan.end = cursor.index;
+            scan.stopped_at.reset();
+            have = read_entry(cursor, entry);
+            continue;
+        }
+        const bool optional = engine_walk && kOptionalToEngine[k];
+        if (!scan.stopped_at || !optional) {
+            scan.stopped_at = entry;
+            scan.expected = kMapLumpOrder[k];
+        }
+        // SCRIPTS belong to a map only right after its BEHAVIOR.
+        if (!optional || k == kBehavior)
+            break;
+    }
+    cursor.index = start;
+    return scan;
+}
 
 void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
                    std::size_t record_size, BlockWriter write_block, const MapContext& map,
@@ -24,49 +60,6 @@ void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const Lu
     read_records(
         out, in, entry, sound_lump_bytes(in, entry, console), record_size,
         [&](int64_t index, const unsigned char* record) { write_block(w, map, index, record); });
-}
-
-// Hexen format exactly when THINGS to BLOCKMAP are followed directly by BEHAVIOR. Leaves the
-// cursor where it was.
-MapFormat detect_map_format(DirectoryCursor& cursor, Console& console) {
-    const int64_t start = cursor.index;
-    MapFormat format = MapFormat::Doom;
-    LumpEntry entry;
-    if (read_entry(cursor, entry) && name_contains(name_text(entry.name), kMapLumpOrder[0])) {
-        for (std::size_t i = 0; i < 12; ++i) {
-            if (name_contains(name_text(entry.name), "BEHAVIOR")) {
-                say(console, "hexen format map\n");
-                format = MapFormat::Hexen;
-            }
-            if (!read_entry(cursor, entry) ||
-                !name_contains(name_text(entry.name), kMapLumpOrder[i + 1]))
-                break;
-        }
-    }
-    cursor.index = start;
-    return format;
-}
-
-// The map's lumps as the walk will take them, in the standard order; the cursor stays.
-std::vector<LumpEntry> scan_map(DirectoryCursor& cursor) {
-    const int64_t start = cursor.index;
-    std::vector<LumpEntry> lumps;
-    LumpEntry entry;
-    while (lumps.size() < 12 && read_entry(cursor, entry) &&
-           name_contains(name_text(entry.name), kMapLumpOrder[lumps.size()]))
-        lumps.push_back(entry);
-    cursor.index = start;
-    return lumps;
-}
-
-// What one record does to others elsewhere in the map, found before any block is written.
-void read_first(const OutputFile& out, DirectoryCursor& cursor, MapContext& map) {
-    const std::vector<LumpEntry> lumps = scan_map(cursor);
-    // As the walk dispatches them: an SSECTORS in the place of SECTORS is a node lump.
-    auto lump = [&](std::size_t k) {
-        return k < lumps.size() && !is_node_lump(name_text(lumps[k].name)) ? &lumps[k] : nullptr;
-    };
-    read_map_first(out, *cursor.in, {lump(0), lump(1), lump(2), lump(3), lump(7)}, map);
 }
 
 } // namespace
@@ -77,17 +70,22 @@ bool is_node_lump(std::string_view name) {
            name_contains(name, "NODES");
 }
 
-CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
-                         TargetChoice choice, Console& console) {
+CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEntry& marker,
+                         int32_t& entries_done, TargetChoice choice, const WadLookups& wad,
+                         Console& console) {
+    const MapScan scan = scan_map(cursor, choice.target != Target::Default);
     MapContext map;
-    map.format = detect_map_format(cursor, console);
+    map.format = scan.lumps[kBehavior] ? MapFormat::Hexen : MapFormat::Doom;
+    if (map.format == MapFormat::Hexen)
+        say(console, "hexen format map\n");
     // Hexen-format maps need no translation: they come out as -engine writes them.
     map.target = choice.target == Target::Translated && map.format == MapFormat::Hexen
                      ? Target::Engine
                      : choice.target;
     map.game = choice.game;
-    if (map.target != Target::Default)
-        read_first(out, cursor, map);
+    InputFile& in = *cursor.in;
+    if (map.target != Target::Default && scan.lumps[kLinedefs])
+        read_map_first(out, in, scan.lumps, marker, wad, console, map);
     TextWriter w;
     attach_text(w, out);
     raw_text(w, map.format == MapFormat::Hexen || map.target == Target::Translated
@@ -96,17 +94,9 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
     raw_text(w, "//Converted to UDMF with mapquill by Tavrenko\n\n");
 
     const bool hexen = map.format == MapFormat::Hexen;
-    InputFile& in = *cursor.in;
     CarriedLumps carried;
-    int64_t next = cursor.index;
-    LumpEntry entry;
-    for (std::size_t k = 0; k < 12 && read_entry(cursor, entry); ++k) {
+    for (const LumpEntry& entry : scan.taken) {
         std::string_view name = name_text(entry.name);
-        if (!name_contains(name, kMapLumpOrder[k])) {
-            carried.stopped_at = entry;
-            carried.expected = kMapLumpOrder[k];
-            break;
-        }
         say(console, std::string(name) + "\n");
         ++entries_done;
         if (is_node_lump(name)) {
@@ -128,9 +118,11 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entr
         } else if (name_contains(name, "SCRIPT")) {
             carried.script_entry = entry;
         }
-        next = cursor.index;
     }
     finish_text(w);
-    cursor.index = next;
+    cursor.index = scan.end;
+    carried.stopped_at = scan.stopped_at;
+    carried.expected = scan.expected;
+    carried.notes = std::move(map.notes);
     return carried;
 }

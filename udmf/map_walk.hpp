@@ -1,6 +1,7 @@
-// Walks one map's lumps in the standard order and writes its TEXTMAP text.
+// Walks one map's lumps and writes its TEXTMAP text.
 #pragma once
 
+#include "udmf/first_read.hpp"
 #include "udmf/map_records.hpp"
 #include "udmf/target.hpp"
 #include "wad/console.hpp"
@@ -9,7 +10,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The map lumps whose data the driver copies unchanged after the TEXTMAP.
 struct CarriedLumps {
@@ -18,13 +21,17 @@ struct CarriedLumps {
     // Where the walk met a lump out of the standard order, and the name expected there.
     std::optional<LumpEntry> stopped_at;
     std::string_view expected;
+    // What the output cannot say of the map, for the engine targets.
+    std::vector<std::string> notes;
 };
 
 // The cursor stands just after the map's marker. Writes the TEXTMAP text at the output's
 // position, adds the lumps consumed to entries_done, and leaves the cursor on the first
-// entry not consumed.
-CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, int32_t& entries_done,
-                         TargetChoice choice, Console& console);
+// entry not consumed. The default target takes the lumps in the standard order up to the first
+// one out of it; the engine targets pass over missing node lumps as the engine does.
+CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEntry& marker,
+                         int32_t& entries_done, TargetChoice choice, const WadLookups& wad,
+                         Console& console);
 
 // SEGS, SSECTORS, NODES, REJECT and BLOCKMAP: dropped, since UDMF tools build their own nodes.
 bool is_node_lump(std::string_view name);

@@ -40,12 +40,15 @@ void finish_text(TextWriter& w) {
     w.used = w.capacity = 0;
 }
 
-void hundredths_field(TextWriter& w, std::string_view key, int64_t hundredths) {
-    char* at = put(put(text_room(w, key.size() + 29), key), " = ");
-    at = put_int(at, hundredths / 100);
+void decimal_field(TextWriter& w, std::string_view key, int64_t units, int decimals) {
+    int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    char* at = put(put(text_room(w, key.size() + 30 + decimals), key), " = ");
+    at = put_int(at, units / scale);
     *at++ = '.';
-    *at++ = static_cast<char>('0' + hundredths % 100 / 10);
-    *at++ = static_cast<char>('0' + hundredths % 10);
+    for (int64_t digit = scale / 10; digit > 0; digit /= 10)
+        *at++ = static_cast<char>('0' + units / digit % 10);
     at = put(at, ";\n");
     w.used = static_cast<std::size_t>(at - w.buffer);
 }

@@ -36,6 +36,10 @@ void warn(Console& console, std::string_view what, const std::string& detail) {
     warning_line(console, prefix + printable(what) + ": " + detail);
 }
 
+void note(Console& console, const std::string& detail) {
+    to_error_stream(console, "mapquill: note: " + printable(console.map) + ": " + detail + "\n");
+}
+
 void report_error(Console& console, const std::string& message) {
     to_error_stream(console, "mapquill: " + message + "\n");
 }

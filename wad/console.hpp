@@ -19,6 +19,8 @@ struct Console {
 void say(Console& console, std::string_view text);
 // A damaged or left-out part of the input: reported, counted, and the run goes on.
 void warn(Console& console, std::string_view what, const std::string& detail);
+// What the output cannot say of the map being converted: reported, but not counted as damage.
+void note(Console& console, const std::string& detail);
 // Failure messages of our own; the run ends.
 void report_error(Console& console, const std::string& message);
 void report_failure(Console& console, const std::string& text);

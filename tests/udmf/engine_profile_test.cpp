@@ -210,7 +210,7 @@ struct TranslucencyCase {
 };
 
 TEST(EngineProfile, TranslucencyReachesEveryLineWithTheId) {
-    const std::string translucent = "alpha = 0.66;\nrenderstyle = \"translucent\";\n";
+    const std::string translucent = "alpha = 0.6588;\nrenderstyle = \"translucent\";\n";
     const auto doom = [](int special, int tag) {
         return doom_linedef_record(0, 1, 0, special, tag, 0, 0xFFFF);
     };
@@ -229,15 +229,15 @@ TEST(EngineProfile, TranslucencyReachesEveryLineWithTheId) {
         {"the last amount wins; one additive special makes the id additive",
          false,
          {doom(0, 7), doom(287, 7), doom(412, 7)},
-         {"alpha = 0.20;\nrenderstyle = \"add\";\n", "alpha = 0.20;\nrenderstyle = \"add\";\n",
-          "alpha = 0.20;\nrenderstyle = \"add\";\n"}},
+         {"alpha = 0.1961;\nrenderstyle = \"add\";\n", "alpha = 0.1961;\nrenderstyle = \"add\";\n",
+          "alpha = 0.1961;\nrenderstyle = \"add\";\n"}},
         {"Hexen 208 names ids set by other specials, not by 160",
          true,
          {hexen(121, {4}), hexen(208, {4, 64}), hexen(160, {1, 8, 0, 0, 4}), hexen(215, {4}),
           hexen(208, {0, 200})},
-         {"alpha = 0.25;\nrenderstyle = \"translucent\";\n",
-          "alpha = 0.25;\nrenderstyle = \"translucent\";\n", "",
-          "alpha = 0.25;\nrenderstyle = \"translucent\";\n", ""}},
+         {"alpha = 0.2510;\nrenderstyle = \"translucent\";\n",
+          "alpha = 0.2510;\nrenderstyle = \"translucent\";\n", "",
+          "alpha = 0.2510;\nrenderstyle = \"translucent\";\n", ""}},
     };
     for (const TranslucencyCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,8 +277,11 @@ TEST(EngineProfile, MarkerDataIsKept) {
         std::vector<TestLump> lumps = doom_map(c.marker, square_room(false));
         lumps[0].data = "[scripts] legacy";
         Conversion engine = convert_bytes(build_wad(lumps), {"-engine"});
+        // A marker's own [scripts] make a FraggleScript map, which turns drowning off.
         EXPECT_EQ(engine.run.status, 0) << engine.run.err;
-        EXPECT_EQ(engine.run.err, "");
+        EXPECT_EQ(engine.run.err, "mapquill: note: " + c.marker +
+                                      ": its FraggleScript turns drowning off in the binary map "
+                                      "only; text maps keep it on\n");
         ParsedWad out = parse_wad(engine.output);
         ASSERT_TRUE(out.well_formed);
         ASSERT_EQ(out.lumps.size(), c.names.size());
