@@ -244,10 +244,10 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
         const auto type = static_cast<uint16_t>(line.special);
         if (is_translucency_type(type))
             facts.translucency_fronts.push_back({index, front});
-        if (type == 0)
-            return;
         if (!translated && (line.flags & 0x1000) && !(line.flags & 0x0800))
             add(facts.land_monsters, index);
+        if (type == 0)
+            return;
         if (!translated && script.has_scripts && (type == 270 || type == 272))
             add(facts.fragglescript_lines, index);
         const uint16_t translated_type = map.fragglescript ? fragglescript_type(type) : type;

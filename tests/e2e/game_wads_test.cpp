@@ -88,6 +88,26 @@ TEST_P(GameWad, EveryLumpCarriedAndEveryMapConverted) {
     EXPECT_GT(maps, 0u);
 }
 
+// The engine targets copy text maps as they are, so their own output converts into itself.
+TEST_P(GameWad, EngineTargetsConvertTheirOwnOutputIntoItself) {
+    const std::string path = installed_wad(GetParam());
+    if (path.empty())
+        GTEST_SKIP() << GetParam() << " is not installed (Debian packages freedoom, freedm)";
+    for (const std::vector<std::string>& target :
+         {std::vector<std::string>{"-engine"}, {"-translate", "doom"}}) {
+        SCOPED_TRACE(target[0]);
+        TempDir dir;
+        std::vector<std::string> first = {"-i", path, "-o", dir.file("once.wad")};
+        std::vector<std::string> second = {"-i", dir.file("once.wad"), "-o", dir.file("twice.wad")};
+        first.insert(first.end(), target.begin(), target.end());
+        second.insert(second.end(), target.begin(), target.end());
+        ASSERT_EQ(run_binary(first).status, 0);
+        const RunResult again = run_binary(second);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_TRUE(read_file(dir.file("once.wad")) == read_file(dir.file("twice.wad")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Freedoom, GameWad,
                          ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
                          [](const auto& info) {

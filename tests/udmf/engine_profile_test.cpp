@@ -4,6 +4,9 @@
 #include "tests/support/wad_builder.hpp"
 #include "tests/udmf/block_case.hpp"
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 constexpr Target kEngine = Target::Engine;
@@ -259,6 +262,38 @@ TEST(EngineProfile, TranslucencyReachesEveryLineWithTheId) {
             // The default text is as it always was: only a Hexen 208 line has alpha, its own.
             const bool own = c.hexen && engine[i].find("special = 208;") != std::string::npos;
             EXPECT_EQ(plain[i].find("alpha = ") != std::string::npos, own) << plain[i];
+        }
+    }
+}
+
+// The engine holds amount / 255; four decimals give every amount back, under both targets, for
+// Doom lines a translucency special names and for Hexen ones alike.
+TEST(EngineProfile, AlphaOfEveryAmount) {
+    for (Target target : {Target::Engine, Target::Translated}) {
+        for (MapFormat format : {kDoom, kHexen}) {
+            if (format == kHexen && target == Target::Translated)
+                continue; // Hexen-format maps are never translated
+            for (int amount = 0; amount < 256; ++amount) {
+                SCOPED_TRACE(amount);
+                MapContext map;
+                map.format = format;
+                map.target = target;
+                map.translucent_ids[5] = {static_cast<uint8_t>(amount), false};
+                const std::string record =
+                    format == kDoom ? doom_linedef_record(1, 2, 0, 0, 5, 0, 0xFFFF)
+                                    : hexen_linedef_record(1, 2, kUse, 121, {5}, 0, 0xFFFF);
+                TextWriter w;
+                write_linedef_block(w, map, 1,
+                                    reinterpret_cast<const unsigned char*>(record.data()));
+                const std::string text(text_of(w));
+                const std::size_t at = text.find("alpha = ");
+                ASSERT_NE(at, std::string::npos) << text;
+                const std::string value = text.substr(at + 8, text.find(';', at) - at - 8);
+                char expected[16];
+                std::snprintf(expected, sizeof expected, "%.4f", amount / 255.0);
+                EXPECT_EQ(value, expected);
+                EXPECT_EQ(std::lround(std::stod(value) * 255), amount);
+            }
         }
     }
 }
