@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -294,14 +295,22 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
     for (const Destination& d : destinations)
         points.push_back(d.at);
     const std::vector<PointPlace> places = place_points(points, facts.placed);
+    // The tag of the sector a side faces; each side read once, since many things can face one.
+    constexpr int32_t kUnread = INT32_MAX, kNoSector = INT32_MIN;
+    std::vector<int32_t> side_tags(destinations.empty() ? 0 : sidedef_count, kUnread);
     auto sector_tag = [&](uint16_t side) -> std::optional<int16_t> {
-        unsigned char sidedef[kSidedefSize];
-        if (!read_record(in, sidedefs, side, kSidedefSize, sidedef))
+        if (side >= side_tags.size())
             return std::nullopt;
-        const uint16_t sector = decode_sidedef(sidedef).sector;
-        if (sector >= sector_tags.size())
+        if (side_tags[side] == kUnread) {
+            unsigned char sidedef[kSidedefSize];
+            const std::size_t sector = read_record(in, sidedefs, side, kSidedefSize, sidedef)
+                                           ? decode_sidedef(sidedef).sector
+                                           : sector_tags.size();
+            side_tags[side] = sector < sector_tags.size() ? sector_tags[sector] : kNoSector;
+        }
+        if (side_tags[side] == kNoSector)
             return std::nullopt;
-        return sector_tags[sector];
+        return static_cast<int16_t>(side_tags[side]);
     };
     Records untagged, on_a_boundary;
     for (std::size_t i = 0; i < destinations.size(); ++i) {
