@@ -290,10 +290,11 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
                        "sidedef 0 there, as the engine gives them",
                        "lines"}));
 
-    // Where the destinations stand.
+    // Where the destinations stand: for -engine only to say what its tag-0 teleports miss.
     std::vector<Point> points;
-    for (const Destination& d : destinations)
-        points.push_back(d.at);
+    if (translated || facts.tag0_teleports.count > 0)
+        for (const Destination& d : destinations)
+            points.push_back(d.at);
     const std::vector<PointPlace> places = place_points(points, facts.placed);
     // The tag of the sector a side faces; each side read once, since many things can face one.
     constexpr int32_t kUnread = INT32_MAX, kNoSector = INT32_MIN;
@@ -313,7 +314,7 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
         return static_cast<int16_t>(side_tags[side]);
     };
     Records untagged, on_a_boundary;
-    for (std::size_t i = 0; i < destinations.size(); ++i) {
+    for (std::size_t i = 0; i < places.size(); ++i) {
         const PointPlace& place = places[i];
         if (place.side && sector_tag(*place.side) == int16_t(0)) {
             add(untagged, destinations[i].thing);

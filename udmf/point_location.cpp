@@ -1,6 +1,7 @@
 #include "udmf/point_location.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -41,14 +42,20 @@ bool met_first(const Rising& l, const Rising& r, int64_t y) {
     return l.line < r.line;
 }
 
+bool at_or_east(const Rising& r, Point p) {
+    return compare(x_at(r, p.y), {p.x, 1}) >= 0;
+}
+
 // The rising lines over the points' heights, as a segment tree whose leaves are the distinct
-// heights: a line is filed under the O(log n) nodes that cover the heights it spans, and each
-// node's lines are sorted as a ray meets them, so a point needs one binary search per level.
+// heights: a line is filed under the O(log n) nodes that cover the heights it spans. A node
+// that many points pass sorts its lines as a ray meets them, so that each of those points
+// needs one binary search there; a node that few points pass is scanned by each of them.
 struct HeightTree {
     std::vector<int64_t> heights;
     std::size_t leaves = 1;
     std::vector<uint32_t> first; // node n's lines are entries[first[n], first[n + 1])
     std::vector<Rising> entries;
+    std::vector<bool> sorted;
 };
 
 template <typename Visit>
@@ -61,6 +68,11 @@ void visit_nodes(const HeightTree& tree, std::size_t begin, std::size_t end, Vis
     }
 }
 
+std::size_t leaf_of(const HeightTree& tree, int64_t y) {
+    return static_cast<std::size_t>(std::lower_bound(tree.heights.begin(), tree.heights.end(), y) -
+                                    tree.heights.begin());
+}
+
 HeightTree build_tree(const std::vector<Point>& points, const std::vector<Rising>& lines) {
     HeightTree tree;
     for (const Point& p : points)
@@ -71,20 +83,16 @@ HeightTree build_tree(const std::vector<Point>& points, const std::vector<Rising
         tree.leaves <<= 1;
     // A line spans [low, high): a vertex on a ray then counts once, as for a ray just above it.
     auto span = [&](const Rising& r) {
-        auto at = [&](int64_t y) {
-            return static_cast<std::size_t>(
-                std::lower_bound(tree.heights.begin(), tree.heights.end(), y) -
-                tree.heights.begin());
-        };
-        return std::pair{at(r.y), at(r.y + r.dy)};
+        return std::pair{leaf_of(tree, r.y), leaf_of(tree, r.y + r.dy)};
     };
-    std::vector<uint32_t> count(2 * tree.leaves + 1, 0);
+    const std::size_t nodes = 2 * tree.leaves;
+    std::vector<uint32_t> count(nodes + 1, 0);
     for (const Rising& r : lines) {
         const auto [begin, end] = span(r);
         visit_nodes(tree, begin, end, [&](std::size_t node) { ++count[node]; });
     }
-    tree.first.assign(2 * tree.leaves + 1, 0);
-    for (std::size_t n = 1; n < count.size(); ++n)
+    tree.first.assign(nodes + 1, 0);
+    for (std::size_t n = 1; n <= nodes; ++n)
         tree.first[n] = tree.first[n - 1] + count[n - 1];
     tree.entries.resize(tree.first.back());
     std::vector<uint32_t> filled(tree.first.begin(), tree.first.end() - 1);
@@ -92,13 +100,20 @@ HeightTree build_tree(const std::vector<Point>& points, const std::vector<Rising
         const auto [begin, end] = span(r);
         visit_nodes(tree, begin, end, [&](std::size_t node) { tree.entries[filled[node]++] = r; });
     }
-    // Each node sorted as a ray just above its lowest height meets its lines.
-    std::vector<std::size_t> lowest_leaf(2 * tree.leaves);
-    for (std::size_t n = 2 * tree.leaves - 1; n >= 1; --n)
+    // How many points pass each node, and the lowest height under it.
+    std::vector<uint32_t> passing(nodes, 0);
+    for (const Point& p : points)
+        for (std::size_t node = leaf_of(tree, p.y) + tree.leaves; node >= 1; node >>= 1)
+            ++passing[node];
+    std::vector<std::size_t> lowest_leaf(nodes);
+    for (std::size_t n = nodes - 1; n >= 1; --n)
         lowest_leaf[n] = n >= tree.leaves ? n - tree.leaves : lowest_leaf[2 * n];
-    for (std::size_t n = 1; n < 2 * tree.leaves; ++n) {
-        if (tree.first[n] == tree.first[n + 1])
+    tree.sorted.assign(nodes, false);
+    for (std::size_t n = 1; n < nodes; ++n) {
+        const uint32_t size = tree.first[n + 1] - tree.first[n];
+        if (size < 2 || passing[n] <= uint32_t(std::bit_width(size)))
             continue;
+        tree.sorted[n] = true;
         const int64_t y = tree.heights[lowest_leaf[n]];
         std::sort(tree.entries.begin() + tree.first[n], tree.entries.begin() + tree.first[n + 1],
                   [y](const Rising& l, const Rising& r) { return met_first(l, r, y); });
@@ -108,21 +123,29 @@ HeightTree build_tree(const std::vector<Point>& points, const std::vector<Rising
 
 // The first line a ray from p towards +x meets, counting a line through p itself.
 std::optional<Rising> first_met(const HeightTree& tree, Point p) {
-    const auto leaf = static_cast<std::size_t>(
-        std::lower_bound(tree.heights.begin(), tree.heights.end(), p.y) - tree.heights.begin());
     std::optional<Rising> best;
-    for (std::size_t node = leaf + tree.leaves; node >= 1; node >>= 1) {
-        // The first of the node's lines that crosses the height at or east of p.
-        uint32_t low = tree.first[node], high = tree.first[node + 1];
-        while (low < high) {
-            const uint32_t mid = low + (high - low) / 2;
-            if (compare(x_at(tree.entries[mid], p.y), {p.x, 1}) < 0)
-                low = mid + 1;
-            else
-                high = mid;
+    auto consider = [&](const Rising& r) {
+        if (!best || met_first(r, *best, p.y))
+            best = r;
+    };
+    for (std::size_t node = leaf_of(tree, p.y) + tree.leaves; node >= 1; node >>= 1) {
+        uint32_t low = tree.first[node];
+        const uint32_t end = tree.first[node + 1];
+        if (!tree.sorted[node]) {
+            for (uint32_t i = low; i < end; ++i)
+                if (at_or_east(tree.entries[i], p))
+                    consider(tree.entries[i]);
+            continue;
         }
-        if (low < tree.first[node + 1] && (!best || met_first(tree.entries[low], *best, p.y)))
-            best = tree.entries[low];
+        for (uint32_t high = end; low < high;) {
+            const uint32_t mid = low + (high - low) / 2;
+            if (at_or_east(tree.entries[mid], p))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        if (low < end)
+            consider(tree.entries[low]);
     }
     return best;
 }
@@ -132,67 +155,100 @@ struct Flat {
     uint32_t line;
 };
 
-struct End {
-    int64_t x, y;
-    uint32_t line;
-};
-
-bool before(const End& l, const End& r) {
-    return l.x != r.x ? l.x < r.x : l.y != r.y ? l.y < r.y : l.line < r.line;
+bool by_place(Point l, Point r) {
+    return l.y != r.y ? l.y < r.y : l.x < r.x;
 }
 
 } // namespace
 
 std::vector<PointPlace> place_points(const std::vector<Point>& points,
                                      const std::vector<PlacedLine>& lines) {
+    // Points that coincide are placed once.
+    std::vector<Point> unique = points;
+    std::sort(unique.begin(), unique.end(), by_place);
+    unique.erase(std::unique(unique.begin(), unique.end(),
+                             [](Point l, Point r) { return l.x == r.x && l.y == r.y; }),
+                 unique.end());
+    auto unique_index = [&](Point p) -> std::optional<std::size_t> {
+        auto at = std::lower_bound(unique.begin(), unique.end(), p, by_place);
+        if (at == unique.end() || at->x != p.x || at->y != p.y)
+            return std::nullopt;
+        return static_cast<std::size_t>(at - unique.begin());
+    };
+    std::vector<PointPlace> places(unique.size());
+    if (unique.empty())
+        return {};
+
+    // Lines wholly west of every point, or beside every point's height, meet no ray; a line
+    // through a point is on its list.
+    int64_t west = unique.front().x;
+    std::vector<int64_t> heights;
+    for (const Point& p : unique) {
+        west = std::min(west, p.x);
+        if (heights.empty() || heights.back() != p.y)
+            heights.push_back(p.y);
+    }
+    auto heights_below = [&](int64_t y) {
+        return std::lower_bound(heights.begin(), heights.end(), y) - heights.begin();
+    };
     std::vector<Rising> rising_lines;
     std::vector<Flat> flats;
-    std::vector<End> ends;
+    std::vector<std::vector<uint32_t>> ends(unique.size());
     for (uint32_t i = 0; i < lines.size(); ++i) {
         const PlacedLine& l = lines[i];
-        if (l.a.y != l.b.y)
+        if (std::max(l.a.x, l.b.x) < west)
+            continue;
+        const int64_t low = std::min(l.a.y, l.b.y), high = std::max(l.a.y, l.b.y);
+        if (low == high) {
+            if (std::binary_search(heights.begin(), heights.end(), low))
+                flats.push_back({low, std::min(l.a.x, l.b.x), std::max(l.a.x, l.b.x), i});
+        } else if (heights_below(low) < heights_below(high)) {
             rising_lines.push_back(rising(l, i));
-        else
-            flats.push_back({l.a.y, std::min(l.a.x, l.b.x), std::max(l.a.x, l.b.x), i});
-        ends.push_back({l.a.x, l.a.y, i});
-        ends.push_back({l.b.x, l.b.y, i});
+        }
+        for (Point end : {l.a, l.b})
+            if (std::optional<std::size_t> at = unique_index(end))
+                if (ends[*at].empty() || ends[*at].back() != i)
+                    ends[*at].push_back(i);
     }
-    const HeightTree tree = build_tree(points, rising_lines);
-    // Horizontal lines by height and west end, each with the furthest east end reached so far
-    // at its height: a point at that height is on one exactly when that reach gets to it.
+    const HeightTree tree = build_tree(unique, rising_lines);
+
+    // Horizontal lines by height and west end, walked beside the points (sorted the same way)
+    // with the line reaching furthest east so far: a point lies on one exactly when that
+    // reach gets to it.
     std::sort(flats.begin(), flats.end(), [](const Flat& l, const Flat& r) {
         return l.y != r.y ? l.y < r.y : l.west != r.west ? l.west < r.west : l.line < r.line;
     });
-    std::vector<Flat> reach = flats;
-    for (std::size_t i = 1; i < reach.size(); ++i)
-        if (reach[i].y == reach[i - 1].y && reach[i - 1].east >= reach[i].east)
-            reach[i] = {reach[i].y, reach[i].west, reach[i - 1].east, reach[i - 1].line};
-    std::sort(ends.begin(), ends.end(), before);
+    std::vector<std::optional<uint32_t>> on_flat(unique.size());
+    std::size_t f = 0;
+    Flat reach{0, 0, 0, 0};
+    bool reaching = false;
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        const Point p = unique[i];
+        reaching &= reach.y == p.y;
+        while (f < flats.size() &&
+               (flats[f].y < p.y || (flats[f].y == p.y && flats[f].west <= p.x))) {
+            if (flats[f].y == p.y && (!reaching || flats[f].east > reach.east)) {
+                reach = flats[f];
+                reaching = true;
+            }
+            ++f;
+        }
+        if (reaching && reach.east >= p.x)
+            on_flat[i] = reach.line;
+    }
 
-    std::vector<PointPlace> places(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Point p = points[i];
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        const Point p = unique[i];
         PointPlace& place = places[i];
         const std::optional<Rising> met = first_met(tree, p);
-        const bool on_met = met && compare(x_at(*met, p.y), {p.x, 1}) == 0;
-        if (on_met)
+        if (met && compare(x_at(*met, p.y), {p.x, 1}) == 0)
             place.on_lines.push_back(met->line);
-        auto flat = std::upper_bound(flats.begin(), flats.end(), Flat{p.y, p.x, 0, UINT32_MAX},
-                                     [](const Flat& l, const Flat& r) {
-                                         return l.y != r.y         ? l.y < r.y
-                                                : l.west != r.west ? l.west < r.west
-                                                                   : l.line < r.line;
-                                     });
-        if (flat != flats.begin()) {
-            const Flat& reached = reach[static_cast<std::size_t>(flat - flats.begin()) - 1];
-            if (reached.y == p.y && reached.east >= p.x)
-                place.on_lines.push_back(reached.line);
-        }
-        for (auto end = std::lower_bound(ends.begin(), ends.end(), End{p.x, p.y, 0}, before);
-             end != ends.end() && end->x == p.x && end->y == p.y; ++end)
-            if (std::find(place.on_lines.begin(), place.on_lines.end(), end->line) ==
+        if (on_flat[i])
+            place.on_lines.push_back(*on_flat[i]);
+        for (uint32_t line : ends[i])
+            if (std::find(place.on_lines.begin(), place.on_lines.end(), line) ==
                 place.on_lines.end())
-                place.on_lines.push_back(end->line);
+                place.on_lines.push_back(line);
         if (!place.on_lines.empty()) {
             place.side = lines[place.on_lines.front()].front;
         } else if (met) {
@@ -202,5 +258,9 @@ std::vector<PointPlace> place_points(const std::vector<Point>& points,
             place.side = cross > 0 ? l.back : l.front;
         }
     }
-    return places;
+    std::vector<PointPlace> result;
+    result.reserve(points.size());
+    for (const Point& p : points)
+        result.push_back(places[*unique_index(p)]);
+    return result;
 }

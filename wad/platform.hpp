@@ -15,11 +15,15 @@ inline constexpr FileHandle kNoFile = -1;
 bool open_regular_file(const std::string& path, FileHandle& file, int64_t& size);
 void close_file(FileHandle file);
 
-// Reads up to n bytes at offset. Returns the count read (0 at the end of the file), or -1 with
-// the error's number in error.
+// Reads up to n bytes at offset, leaving the file's position alone. Returns the count read,
+// which may be short of n (0 at the end of the file), or -1 with the error's number in error;
+// callers read again for the rest.
 int64_t read_file_at(FileHandle file, int64_t offset, void* buffer, std::size_t n, int& error);
-// Writes all n bytes at the file's position, or at offset when it is given; 0 or an errno value.
+// Writes all n bytes at the file's position and moves it past them, going on after short
+// writes until everything is written or a real error comes: 0 or an errno value.
 int append_to_file(FileHandle file, const void* data, std::size_t n);
+// Writes all n bytes at offset, likewise. Where the file's position is afterwards differs
+// (unchanged on Linux, moved past them on Windows), so it comes after the last append.
 int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n);
 
 // An output being written where nobody can see it, in the folder of its final path.
@@ -42,7 +46,9 @@ int create_pending_file(PendingFile& pending, const std::string& path, bool allo
 // Whether path names the place where pending will be published, however it is spelled.
 bool same_destination(const PendingFile& pending, const std::string& path);
 // Gives the file its final name, never replacing anything there: 0, EEXIST when something
-// appeared at the path meanwhile, or another errno value. Closes the file either way.
+// appeared at the path meanwhile, EINTR when an interrupt came first (nothing is named, and the
+// interrupt then ends the process), or another errno value. Closes the file either way. Once
+// the file has its name, interrupts no longer end the process: the run ends as it would.
 int publish_pending_file(PendingFile& pending);
 // Closes the file and removes whatever of it has a name.
 void abandon_pending_file(PendingFile& pending);

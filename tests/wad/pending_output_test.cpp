@@ -113,4 +113,72 @@ TEST(PendingOutput, InterruptRemovesTheHiddenFile) {
     }
 }
 
+// An interrupt that comes while the output is being named either wins, and nothing is named,
+// or comes too late, and the run ends as a successful one with its output in place.
+TEST(PendingOutput, InterruptWhileNaming) {
+    for (const Kind& kind : kKinds) {
+        for (bool before_naming : {true, false}) {
+            SCOPED_TRACE(std::string(kind.what) + (before_naming ? ", before" : ", after"));
+            TempDir dir;
+            pid_t child = ::fork();
+            if (child == 0) {
+                prepare_process();
+                OutputFile out;
+                if (create_output(out, dir.file("out.wad"), kind.allow_unnamed) != 0)
+                    ::_exit(3);
+                write_bytes(out, "PWAD", 4);
+                sigset_t interrupt;
+                sigemptyset(&interrupt);
+                sigaddset(&interrupt, SIGINT);
+                if (before_naming) {
+                    // Held, so that it is pending when the naming begins.
+                    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+                    std::raise(SIGINT);
+                }
+                const bool named = finish_output(out);
+                if (before_naming) {
+                    if (named || out.error != EINTR || !dir.entries().empty())
+                        ::_exit(5);
+                    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr); // the interrupt ends it
+                    ::_exit(6);
+                }
+                std::raise(SIGINT);
+                ::_exit(named ? 0 : 7);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (before_naming) {
+                ASSERT_TRUE(WIFSIGNALED(status)) << status;
+                EXPECT_EQ(WTERMSIG(status), SIGINT);
+                EXPECT_TRUE(dir.entries().empty());
+            } else {
+                ASSERT_TRUE(WIFEXITED(status)) << status;
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.wad"});
+            }
+        }
+    }
+}
+
+// Where /proc is missing, the unnamed file could never be named: the output takes a hidden
+// name from the start, and the finished conversion is kept.
+TEST(PendingOutput, WithoutProc) {
+    if (::geteuid() != 0 || find_program("unshare").empty())
+        GTEST_SKIP() << "needs root and unshare to hide /proc in a mount namespace";
+    TempDir dir;
+    write_file(dir.file("in.wad"), build_wad(doom_map("MAP01", square_room(false))));
+    const std::string script =
+        "mount -t tmpfs none /proc || exit 99; exec \"$0\" -i \"$1\" -o \"$2\"";
+    const RunResult run =
+        run_program("unshare", {"--mount", "--propagation", "private", "sh", "-c", script,
+                                MAPQUILL_TEST_BINARY, dir.file("in.wad"), dir.file("out.wad")});
+    if (run.status == 99 || (run.status == 1 && run.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "cannot hide /proc here: " << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    const RunResult plain = run_binary({"-i", dir.file("in.wad"), "-o", dir.file("plain.wad")});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_TRUE(read_file(dir.file("out.wad")) == read_file(dir.file("plain.wad")));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.wad", "out.wad", "plain.wad"}));
+}
+
 } // namespace

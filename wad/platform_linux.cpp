@@ -9,14 +9,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Linux: an output is an unnamed file (O_TMPFILE) named through /proc once complete. Where the
+// system or the file system has no unnamed files, or /proc is missing, it is written under a
+// hidden name instead, which needs nothing beyond POSIX.
+
 namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The one hidden temporary file that exists, for the interrupt handler to remove. A handler
-// can reach nothing else, so this is the program's only global state.
+// The one hidden temporary file that exists, for the interrupt handler to remove, and whether
+// the output has its name already. A handler can reach nothing else, so this is the program's
+// only global state.
 int g_hidden_folder = -1;
 char g_hidden_name[NAME_MAX + 1];
+volatile std::sig_atomic_t g_published = 0;
 
 // Keeps interrupts out while the hidden file's record or its name on disk changes.
 struct InterruptsHeld {
@@ -34,12 +40,21 @@ struct InterruptsHeld {
 };
 
 void on_interrupt(int signal) {
+    // Once the output has its name an interrupt cannot undo the run: it ends as a successful one.
+    if (g_published)
+        return;
     if (g_hidden_folder >= 0)
         ::unlinkat(g_hidden_folder, g_hidden_name, 0);
     // End by the same signal, so that the caller sees how the run ended.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+
+#ifdef O_PATH
+constexpr int kFolderOnly = O_PATH;
+#else
+constexpr int kFolderOnly = O_RDONLY;
+#endif
 
 int fd_of(FileHandle file) {
     return static_cast<int>(file);
@@ -72,6 +87,25 @@ int create_hidden(PendingFile& pending) {
         return 0;
     }
     return EEXIST;
+}
+
+bool interrupt_pending() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return false;
+    for (int signal : kInterrupts)
+        if (sigismember(&pending, signal) == 1)
+            return true;
+    return false;
+}
+
+// Whether an unnamed file can be given a name later: through /proc, which a chroot or a
+// container may lack.
+bool can_be_named(int fd) {
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+    struct stat st {};
+    return ::stat(proc_path, &st) == 0;
 }
 
 void forget_hidden() {
@@ -136,10 +170,18 @@ int append_to_file(FileHandle file, const void* data, std::size_t n) {
 }
 
 int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n) {
-    ssize_t put = ::pwrite(fd_of(file), data, n, static_cast<off_t>(offset));
-    if (put == static_cast<ssize_t>(n))
-        return 0;
-    return put < 0 ? errno : EIO;
+    const char* at = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t put = ::pwrite(fd_of(file), at, n, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : EIO;
+        at += put;
+        offset += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return 0;
 }
 
 int create_pending_file(PendingFile& pending, const std::string& path, bool allow_unnamed) {
@@ -151,7 +193,7 @@ int create_pending_file(PendingFile& pending, const std::string& path, bool allo
                                                                 : EISDIR;
     }
     PendingFile made;
-    int folder_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int folder_fd = ::open(folder.c_str(), kFolderOnly | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0)
         return errno;
     made.folder = folder_fd;
@@ -164,18 +206,30 @@ int create_pending_file(PendingFile& pending, const std::string& path, bool allo
         return found == 0 ? EEXIST : found;
     }
     int error = 0;
+#ifdef O_TMPFILE
     int fd = allow_unnamed ? ::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    const int open_error = errno;
+    if (fd >= 0 && !can_be_named(fd)) {
+        ::close(fd); // decided now, so that a finished conversion is never lost
+        fd = -1;
+        allow_unnamed = false;
+    }
+#else
+    const int fd = -1, open_error = EOPNOTSUPP;
+#endif
     if (fd >= 0)
         made.file = fd;
-    else if (!allow_unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+    else if (!allow_unnamed || open_error == EOPNOTSUPP || open_error == EISDIR ||
+             open_error == EINVAL)
         error = create_hidden(made); // a file system without unnamed files
     else
-        error = errno;
+        error = open_error;
     if (error != 0) {
         close_pending(made);
         return error;
     }
     pending = std::move(made);
+    g_published = 0;
     return 0;
 }
 
@@ -191,6 +245,12 @@ bool same_destination(const PendingFile& pending, const std::string& path) {
 
 int publish_pending_file(PendingFile& pending) {
     InterruptsHeld held;
+    // An interrupt that came while the output was being finished wins: nothing is named, and
+    // the signal ends the run once it is let through.
+    if (interrupt_pending()) {
+        abandon_pending_file(pending);
+        return EINTR;
+    }
     const int folder = fd_of(pending.folder);
     const char* name = pending.name.c_str();
     int error = 0;
@@ -200,9 +260,11 @@ int publish_pending_file(PendingFile& pending) {
         std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd_of(pending.file));
         if (::linkat(AT_FDCWD, proc_path, folder, name, AT_SYMLINK_FOLLOW) != 0) {
             error = errno;
+#ifdef AT_EMPTY_PATH
             if (error != EEXIST &&
                 ::linkat(fd_of(pending.file), "", folder, name, AT_EMPTY_PATH) == 0)
                 error = 0;
+#endif
         }
     } else {
         error = ::linkat(folder, pending.temporary_name.c_str(), folder, name, 0) == 0 ? 0 : errno;
@@ -213,6 +275,8 @@ int publish_pending_file(PendingFile& pending) {
         error = errno;
         ::unlinkat(folder, name, 0);
     }
+    if (error == 0)
+        g_published = 1;
     pending.file = kNoFile;
     close_pending(pending);
     return error;
