@@ -2,19 +2,25 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <vector>
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
 
 namespace {
 
-// The one temporary file that exists, for the console handler to remove; a handler can reach
-// nothing else, so this is the program's only global state. The lock keeps the handler out
-// while the file is named or removed.
+// Whether an interrupt came and whether the output has its name, for the console handler;
+// the lock keeps the handler waiting while the file is named or removed, and the console's
+// output code page to give back at the end. A handler can reach nothing else, so this is the
+// program's only global state.
 SRWLOCK g_lock = SRWLOCK_INIT;
-std::wstring g_temporary_path;
+volatile LONG g_interrupted = 0;
+volatile LONG g_published = 0;
+UINT g_console_code_page = 0;
 
 struct Held {
     Held() { AcquireSRWLockExclusive(&g_lock); }
@@ -23,15 +29,23 @@ struct Held {
     Held& operator=(const Held&) = delete;
 };
 
+void restore_console() {
+    if (g_console_code_page != 0)
+        SetConsoleOutputCP(g_console_code_page);
+}
+
 BOOL WINAPI on_console_event(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
-        event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-        Held held;
-        // Opened for sharing deletion, so it goes as soon as the process lets go of it.
-        if (!g_temporary_path.empty())
-            DeleteFileW(g_temporary_path.c_str());
-    }
-    return FALSE; // and the process ends as it would have
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
+        event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT)
+        return FALSE;
+    InterlockedExchange(&g_interrupted, 1);
+    Held held; // naming, if it is under way, ends first
+    // Once the output has its name the run ends as a successful one.
+    if (g_published)
+        return TRUE;
+    restore_console();
+    // The process ends as it would have; the file, marked for deletion, goes with its handle.
+    return FALSE;
 }
 
 HANDLE handle_of(FileHandle file) {
@@ -122,6 +136,29 @@ std::wstring in_folder(const PendingFile& pending, const std::string& name) {
     return wide(path + name);
 }
 
+// Marks an open file for deletion when its last handle closes, or takes the mark back.
+bool mark_for_deletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// Gives an open file a new name, failing when anything is there.
+bool rename_to(HANDLE file, const std::wstring& path) {
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4)
+        return false;
+    std::vector<char> bytes(sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(bytes.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = length * sizeof(wchar_t);
+    std::memcpy(rename->FileName, full, length * sizeof(wchar_t));
+    return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(bytes.size())) != 0;
+}
+
 void close_pending(PendingFile& pending) {
     if (pending.file != kNoFile)
         CloseHandle(handle_of(pending.file));
@@ -184,13 +221,22 @@ int append_to_file(FileHandle file, const void* data, std::size_t n) {
 }
 
 int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD put = 0;
-    if (!WriteFile(handle_of(file), data, static_cast<DWORD>(n), &put, &at))
-        return errno_of(GetLastError());
-    return put == n ? 0 : EIO;
+    const char* from = static_cast<const char*>(data);
+    while (n > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD wanted = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        DWORD put = 0;
+        if (!WriteFile(handle_of(file), from, wanted, &put, &at))
+            return errno_of(GetLastError());
+        if (put == 0)
+            return EIO;
+        from += put;
+        offset += put;
+        n -= put;
+    }
+    return 0;
 }
 
 int create_pending_file(PendingFile& pending, const std::string& path, bool) {
@@ -215,14 +261,15 @@ int create_pending_file(PendingFile& pending, const std::string& path, bool) {
         close_pending(made);
         return errno_of(error);
     }
-    // Windows has no unnamed files: the output is written under a hidden name beside its path.
+    // Windows has no unnamed files: the output is written under a hidden name beside its path,
+    // marked for deletion through its handle, so that however the process ends before it is
+    // named (even from the Task Manager) nothing is left. The handle stays open to the end, so
+    // that nothing another program does to the file meanwhile can keep it from being named.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string hidden = hidden_name_for(name);
-        const std::wstring hidden_path = in_folder(made, hidden);
-        Held held;
-        HANDLE handle = CreateFileW(hidden_path.c_str(), GENERIC_WRITE | DELETE,
+        HANDLE handle = CreateFileW(in_folder(made, hidden).c_str(), GENERIC_WRITE | DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             continue;
         if (handle == INVALID_HANDLE_VALUE) {
@@ -232,8 +279,16 @@ int create_pending_file(PendingFile& pending, const std::string& path, bool) {
         }
         made.file = file_of(handle);
         made.temporary_name = hidden;
-        g_temporary_path = hidden_path;
+        if (!mark_for_deletion(handle, true)) {
+            const int error = errno_of(GetLastError());
+            CloseHandle(handle);
+            made.file = kNoFile;
+            DeleteFileW(in_folder(made, hidden).c_str());
+            close_pending(made);
+            return error;
+        }
         pending = std::move(made);
+        InterlockedExchange(&g_published, 0);
         return 0;
     }
     close_pending(made);
@@ -260,32 +315,36 @@ bool same_destination(const PendingFile& pending, const std::string& path) {
 
 int publish_pending_file(PendingFile& pending) {
     Held held;
-    const std::wstring temporary = in_folder(pending, pending.temporary_name);
+    // An interrupt that came while the output was being finished wins: nothing is named.
+    if (g_interrupted) {
+        close_pending(pending); // the mark deletes the file
+        return EINTR;
+    }
+    HANDLE file = handle_of(pending.file);
     int error = 0;
-    if (!CloseHandle(handle_of(pending.file)))
+    // Renamed through its own handle, never replacing what is at the path, then unhidden.
+    if (!mark_for_deletion(file, false) || !rename_to(file, in_folder(pending, pending.name)))
         error = errno_of(GetLastError());
-    pending.file = kNoFile;
-    // Without MOVEFILE_REPLACE_EXISTING the move never replaces what is at the path.
-    if (error == 0 && !MoveFileExW(temporary.c_str(), in_folder(pending, pending.name).c_str(),
-                                   MOVEFILE_WRITE_THROUGH))
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (error == 0 && !SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic))
         error = errno_of(GetLastError());
     if (error != 0)
-        DeleteFileW(temporary.c_str());
-    g_temporary_path.clear();
+        mark_for_deletion(file, true);
+    if (!CloseHandle(file) && error == 0) {
+        error = errno_of(GetLastError());
+        DeleteFileW(in_folder(pending, pending.name).c_str());
+    }
+    pending.file = kNoFile;
+    if (error == 0)
+        InterlockedExchange(&g_published, 1);
     close_pending(pending);
     return error;
 }
 
 void abandon_pending_file(PendingFile& pending) {
     Held held;
-    if (pending.file != kNoFile) {
-        CloseHandle(handle_of(pending.file));
-        pending.file = kNoFile;
-    }
-    if (!pending.temporary_name.empty())
-        DeleteFileW(in_folder(pending, pending.temporary_name).c_str());
-    g_temporary_path.clear();
-    close_pending(pending);
+    close_pending(pending); // the mark deletes the file
 }
 
 std::vector<std::string> program_arguments(int, char**) {
@@ -303,6 +362,8 @@ void prepare_process() {
     // The same bytes as on every other system: no line-end translation, UTF-8 names.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    g_console_code_page = GetConsoleOutputCP();
     SetConsoleOutputCP(CP_UTF8);
+    std::atexit(restore_console);
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
