@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr const char* kHelpText = "mapquill version 0.3.5b\n"
+constexpr const char* kHelpText = "mapquill version " MAPQUILL_VERSION "\n"
                                   "written by Tavrenko\n"
                                   "contact: the mapquill issue tracker\n"
                                   "\n"

@@ -71,12 +71,13 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
                     const WadLookups& wad, Console& console) {
     say(console, std::string(name_text(marker.name)) + " map found\n");
     console.map = name_text(marker.name);
-    if (choice.target != Target::Default && is_text_map(cursor)) {
+    const bool as_engine_loads = rules_of(choice.target).as_engine_loads;
+    if (as_engine_loads && is_text_map(cursor)) {
         copy_text_map(out, cursor, directory, marker, entries_done, console);
         return;
     }
     // The engine reads a marker's own data (a script, say), so -engine keeps it.
-    if (choice.target != Target::Default)
+    if (as_engine_loads)
         copy_and_list(out, *cursor.in, directory, marker, marker.name, console);
     else
         append_entry(directory, marker.name, out.position, 0);
@@ -110,7 +111,8 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     }
     if (!is_map_lump_name(name) && !is_map_name(name))
         copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
-    else if (entry.size > 0 && !is_node_lump(name) && !(marker && choice.target != Target::Default))
+    else if (entry.size > 0 && !is_node_lump(name) &&
+             !(marker && rules_of(choice.target).as_engine_loads))
         warn(console, name,
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
     if (marker)
@@ -145,7 +147,7 @@ int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& co
     say(console, std::to_string(header.numlumps) + "\n");
     DirectoryCursor cursor = open_directory(in, header, console);
     const WadLookups wad =
-        choice.target != Target::Default ? find_wad_lookups(cursor) : WadLookups{};
+        rules_of(choice.target).as_engine_loads ? find_wad_lookups(cursor) : WadLookups{};
     OutputDirectory directory;
     int32_t entries_done = 0;
     LumpEntry entry;

@@ -4,8 +4,10 @@
 #include "udmf/map_context.hpp"
 #include "udmf/text_writer.hpp"
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 using BlockWriter = void (*)(TextWriter& w, const MapContext& map, int64_t index,
                              const unsigned char* record);
@@ -21,14 +23,32 @@ void write_linedef_block(TextWriter& w, const MapContext& map, int64_t index,
 void write_thing_block(TextWriter& w, const MapContext& map, int64_t index,
                        const unsigned char* record);
 
-// The keys a target writes for the set bits of a flags word; the table is in bit order, so
-// the walk ends at the highest set bit.
-inline void write_target_flags(TextWriter& w, unsigned flags, std::span<const TargetFlag> table,
-                               Target target) {
-    for (const TargetFlag& flag : table) {
-        if (flags < flag.bit)
-            return;
-        if ((flags & flag.bit) && !flag.key[column(target)].empty())
-            bool_field(w, flag.key[column(target)]);
+// Keys written for a flags word when any bit of the mask is set (or, for an "unless" row, when
+// none is), by every target from the given one on.
+struct FlagRow {
+    uint16_t mask;
+    std::array<std::string_view, 2> keys;
+    Target from = Target::Default;
+    bool unless = false;
+};
+
+inline void write_flags(TextWriter& w, unsigned flags, std::span<const FlagRow> table,
+                        Target target = Target::Default) {
+    for (const FlagRow& row : table) {
+        if (((flags & row.mask) != 0) == row.unless || column(target) < column(row.from))
+            continue;
+        for (std::string_view key : row.keys)
+            if (!key.empty())
+                bool_field(w, key);
     }
+}
+
+inline constexpr std::array<std::string_view, 5> kArgKeys = {"arg0", "arg1", "arg2", "arg3",
+                                                             "arg4"};
+
+// Each argument that is not 0.
+template <typename Arg> void write_nonzero_args(TextWriter& w, const Arg (&args)[5]) {
+    for (std::size_t i = 0; i < kArgKeys.size(); ++i)
+        if (args[i] != 0)
+            int_field(w, kArgKeys[i], args[i]);
 }

@@ -43,7 +43,6 @@ inline uint16_t translated_line_flags(Game game, uint16_t flags) {
         return flags & 0x07FF;
     return flags & 0x0800 ? flags & 0x01FF : flags;
 }
-inline constexpr uint16_t kPassThroughBit = 0x0200;
 inline constexpr uint16_t kSecretBit = 0x0020;
 
 // The engine's 32-bit sector special, and the value of the signed 16-bit "special" key that

@@ -142,7 +142,7 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
     const LumpEntry* sidedefs = record_lump(lumps, kSidedefs);
     const LumpEntry* sectors_lump = record_lump(lumps, kSectors);
     const bool hexen = map.format == MapFormat::Hexen;
-    const bool translated = map.target == Target::Translated;
+    const bool translated = rules_of(map.target).translates_doom_maps;
     const std::size_t line_size = hexen ? kHexenLinedefSize : kDoomLinedefSize;
     const int64_t line_count = record_count(in, linedefs, line_size);
     const auto sidedef_count = static_cast<std::size_t>(record_count(in, sidedefs, kSidedefSize));

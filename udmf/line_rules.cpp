@@ -61,15 +61,15 @@ void name_id(TranslucentIds& ids, int64_t id, uint8_t amount, bool additive) {
 
 } // namespace
 
-const std::array<FlagKey, 8> kLineIdFlags = {{
-    {0x01, "zoneboundary"},
-    {0x02, "jumpover"},
-    {0x04, "blockfloaters"},
-    {0x08, "clipmidtex"},
-    {0x10, "wrapmidtex"},
-    {0x20, "midtex3d"},
-    {0x40, "checkswitchrange"},
-    {0x80, "firstsideonly"},
+const std::array<FlagRow, 8> kLineIdFlags = {{
+    {0x01, {"zoneboundary"}},
+    {0x02, {"jumpover"}},
+    {0x04, {"blockfloaters"}},
+    {0x08, {"clipmidtex"}},
+    {0x10, {"wrapmidtex"}},
+    {0x20, {"midtex3d"}},
+    {0x40, {"checkswitchrange"}},
+    {0x80, {"firstsideonly"}},
 }};
 
 // Rows by special, -1 for none: every line of a map looks its special up.

@@ -2,6 +2,7 @@
 // flags in their arguments, and the translucency specials of both formats.
 #pragma once
 
+#include "udmf/blocks.hpp"
 #include "udmf/doom_translation.hpp"
 #include "udmf/map_context.hpp"
 #include "udmf/map_records.hpp"
@@ -45,12 +46,8 @@ inline constexpr uint8_t kLineIdentification = 121;
 
 const HexenSpecialRow* find_hexen_special(uint8_t special);
 
-struct FlagKey {
-    uint16_t bit;
-    std::string_view key;
-};
 // The bits of Line_SetIdentification's and TranslucentLine's flag argument.
-extern const std::array<FlagKey, 8> kLineIdFlags;
+extern const std::array<FlagRow, 8> kLineIdFlags;
 
 // The line's id as the engine reads it from a binary Hexen line whose special has this row
 // (null for none); none when it sets no id.

@@ -11,31 +11,27 @@ namespace {
 // The first nine bits mean the same in both formats; the rest are Doom-format bits as the
 // engine reads them.
 constexpr std::size_t kSharedLineFlagCount = 9;
-constexpr std::array<TargetFlag, 13> kLineFlags = {{
-    {0x0001, {"blocking", "blocking", "blocking"}},
-    {0x0002, {"blockmonsters", "blockmonsters", "blockmonsters"}},
-    {0x0004, {"twosided", "twosided", "twosided"}},
-    {0x0008, {"dontpegtop", "dontpegtop", "dontpegtop"}},
-    {0x0010, {"dontpegbottom", "dontpegbottom", "dontpegbottom"}},
-    {0x0020, {"secret", "secret", "secret"}},
-    {0x0040, {"blocksound", "blocksound", "blocksound"}},
-    {0x0080, {"dontdraw", "dontdraw", "dontdraw"}},
-    {0x0100, {"mapped", "mapped", "mapped"}},
-    {0x0200, {"", "passuse", "passuse"}},
-    {0x0400, {"", "midtex3d", "midtex3d"}},
+constexpr std::array<FlagRow, 13> kLineFlags = {{
+    {0x0001, {"blocking"}},
+    {0x0002, {"blockmonsters"}},
+    {0x0004, {"twosided"}},
+    {0x0008, {"dontpegtop"}},
+    {0x0010, {"dontpegbottom"}},
+    {0x0020, {"secret"}},
+    {0x0040, {"blocksound"}},
+    {0x0080, {"dontdraw"}},
+    {0x0100, {"mapped"}},
+    {0x0200, {"passuse"}, Target::Engine},
+    {0x0400, {"midtex3d"}, Target::Engine},
     // The translated namespace drops this key; ZDoom keeps it.
-    {0x1000, {"", "", "blocklandmonsters"}},
-    {0x2000, {"", "blockplayers", "blockplayers"}},
+    {0x1000, {"blocklandmonsters"}, Target::Translated},
+    {0x2000, {"blockplayers"}, Target::Engine},
 }};
 
-// With this Doom-format bit set the engine ignores every bit above 0x01FF, itself included.
-constexpr uint16_t kDoomFlagMaskBit = 0x0800;
-constexpr uint16_t kDoomFlagMask = 0x01FF;
-
-constexpr std::array<FlagKey, 3> kHexenHighLineFlags = {{
-    {0x2000, "monsteractivate"},
-    {0x4000, "blockplayers"},
-    {0x8000, "blockeverything"},
+constexpr std::array<FlagRow, 3> kHexenHighLineFlags = {{
+    {0x2000, {"monsteractivate"}},
+    {0x4000, {"blockplayers"}},
+    {0x8000, {"blockeverything"}},
 }};
 
 constexpr uint16_t kRepeatSpecial = 0x0200;
@@ -65,8 +61,6 @@ constexpr std::array<ActivationKeys, 7> kTranslatedActivations = {{
     {"anycross"},
     {"impact"},
 }};
-
-constexpr std::array<std::string_view, 5> kArgKeys = {"arg0", "arg1", "arg2", "arg3", "arg4"};
 
 // How each target writes a translucency amount. The default text keeps amount / 256 to two
 // decimals; the engine holds amount / 255, and four decimals give every amount back.
@@ -104,18 +98,6 @@ unsigned loaded_flags(const MapContext& map, int64_t index, unsigned flags) {
     const auto i = static_cast<std::size_t>(index);
     return i < map.one_sided_in_segs.size() && map.one_sided_in_segs[i] ? flags & ~kTwoSided
                                                                         : flags;
-}
-
-void write_flag_keys(TextWriter& w, unsigned flags, std::span<const FlagKey> table) {
-    for (const FlagKey& flag : table)
-        if (flags & flag.bit)
-            bool_field(w, flag.key);
-}
-
-void write_nonzero_args(TextWriter& w, const int64_t (&args)[5]) {
-    for (std::size_t i = 0; i < kArgKeys.size(); ++i)
-        if (args[i] != 0)
-            int_field(w, kArgKeys[i], args[i]);
 }
 
 void write_keys(TextWriter& w, const ActivationKeys& keys) {
@@ -178,7 +160,7 @@ void write_default_hexen_special(TextWriter& w, const HexenLinedef& line,
         return;
     default:
         int_field(w, "special", line.special);
-        write_nonzero_args(w, {args[0], args[1], args[2], args[3], args[4]});
+        write_nonzero_args(w, line.args);
     }
 }
 
@@ -200,7 +182,7 @@ std::optional<int64_t> write_engine_hexen_special(TextWriter& w, const HexenLine
     }
     write_nonzero_args(w, args);
     if (row && row->engine.flags != kNone)
-        write_flag_keys(w, line.args[row->engine.flags], kLineIdFlags);
+        write_flags(w, line.args[row->engine.flags], kLineIdFlags);
     return id;
 }
 
@@ -208,7 +190,7 @@ void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
                          const unsigned char* record) {
     const HexenLinedef line = decode_hexen_linedef(record);
     const HexenSpecialRow* row = find_hexen_special(line.special);
-    const bool engine = map.target == Target::Engine;
+    const bool engine = rules_of(map.target).as_engine_loads;
     open_block(w, "linedef", index);
     std::optional<int64_t> id;
     if (engine)
@@ -221,12 +203,12 @@ void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
     // writes no key twice.
     if (line.flags == 0 && !engine)
         bool_field(w, "playercross");
-    write_target_flags(w, loaded_flags(map, index, line.flags),
-                       std::span(kLineFlags).first(kSharedLineFlagCount), map.target);
+    write_flags(w, loaded_flags(map, index, line.flags),
+                std::span(kLineFlags).first(kSharedLineFlagCount), map.target);
     if (line.flags & kRepeatSpecial)
         bool_field(w, "repeatspecial");
     write_keys(w, kActivations[(line.flags >> 10) & 7][engine]);
-    write_flag_keys(w, line.flags, kHexenHighLineFlags);
+    write_flags(w, line.flags, kHexenHighLineFlags);
     write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
@@ -246,8 +228,8 @@ void write_translated_doom_linedef(TextWriter& w, const MapContext& map, int64_t
         int_field(w, "special", t.special);
     write_nonzero_args(w, t.args);
     write_named_translucency(w, map, line.tag);
-    write_target_flags(w, loaded_flags(map, index, translated_line_flags(map.game, line.flags)),
-                       kLineFlags, map.target);
+    write_flags(w, loaded_flags(map, index, translated_line_flags(map.game, line.flags)),
+                kLineFlags, map.target);
     if (t.repeat)
         bool_field(w, "repeatspecial");
     write_keys(w, kTranslatedActivations[t.activation]);
@@ -259,7 +241,7 @@ void write_translated_doom_linedef(TextWriter& w, const MapContext& map, int64_t
 void write_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
                         const unsigned char* record) {
     const DoomLinedef line = decode_doom_linedef(record);
-    const bool engine = map.target == Target::Engine;
+    const bool engine = rules_of(map.target).as_engine_loads;
     open_block(w, "linedef", index);
     int_field(w, "id", line.tag);
     if (line.special != 0)
@@ -268,10 +250,11 @@ void write_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
     if (engine && line.tag != 0)
         int_field(w, "arg0", line.tag);
     write_named_translucency(w, map, line.tag);
-    const bool masked = engine && (line.flags & kDoomFlagMaskBit);
-    write_target_flags(w,
-                       loaded_flags(map, index, masked ? line.flags & kDoomFlagMask : line.flags),
-                       kLineFlags, map.target);
+    // The engine reads the flags as the game's table does.
+    write_flags(
+        w,
+        loaded_flags(map, index, engine ? translated_line_flags(map.game, line.flags) : line.flags),
+        kLineFlags, map.target);
     write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
@@ -281,7 +264,7 @@ void write_linedef_block(TextWriter& w, const MapContext& map, int64_t index,
                          const unsigned char* record) {
     if (map.format == MapFormat::Hexen)
         write_hexen_linedef(w, map, index, record);
-    else if (map.target == Target::Translated)
+    else if (rules_of(map.target).translates_doom_maps)
         write_translated_doom_linedef(w, map, index, record);
     else
         write_doom_linedef(w, map, index, record);

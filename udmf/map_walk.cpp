@@ -73,24 +73,24 @@ bool is_node_lump(std::string_view name) {
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEntry& marker,
                          int32_t& entries_done, TargetChoice choice, const WadLookups& wad,
                          Console& console) {
-    const MapScan scan = scan_map(cursor, choice.target != Target::Default);
+    const TargetRules& rules = rules_of(choice.target);
+    const MapScan scan = scan_map(cursor, rules.as_engine_loads);
     MapContext map;
     map.format = scan.lumps[kBehavior] ? MapFormat::Hexen : MapFormat::Doom;
     if (map.format == MapFormat::Hexen)
         say(console, "hexen format map\n");
-    // Hexen-format maps need no translation: they come out as -engine writes them.
-    map.target = choice.target == Target::Translated && map.format == MapFormat::Hexen
-                     ? Target::Engine
-                     : choice.target;
+    map.target = map.format == MapFormat::Hexen ? rules.hexen_maps_as : choice.target;
     map.game = choice.game;
     InputFile& in = *cursor.in;
-    if (map.target != Target::Default && scan.lumps[kLinedefs])
+    if (rules.as_engine_loads && scan.lumps[kLinedefs])
         read_map_first(out, in, scan.lumps, marker, wad, console, map);
     TextWriter w;
     attach_text(w, out);
-    raw_text(w, map.format == MapFormat::Hexen || map.target == Target::Translated
-                    ? "namespace = \"ZDoom\";\n\n"
-                    : "namespace = \"ZDoomTranslated\";\n\n");
+    const std::string_view space =
+        map.format == MapFormat::Hexen ? std::string_view("ZDoom") : rules.doom_namespace;
+    raw_text(w, "namespace = \"");
+    raw_text(w, space);
+    raw_text(w, "\";\n\n");
     raw_text(w, "//Converted to UDMF with mapquill by Tavrenko\n\n");
 
     const bool hexen = map.format == MapFormat::Hexen;

@@ -25,8 +25,23 @@ inline constexpr std::size_t column(Target target) {
     return static_cast<std::size_t>(target);
 }
 
-// A flag bit and the key each target writes for it (empty: none).
-struct TargetFlag {
-    uint16_t bit;
-    std::array<std::string_view, kTargetCount> key;
+// What each target does beyond its table columns, so that a target is a row here and its
+// columns in the writers' tables.
+struct TargetRules {
+    // The maps read as the engine loads them: missing node lumps passed over, a first read of
+    // each map, side numbers fixed, text maps copied, marker data kept, notes.
+    bool as_engine_loads;
+    // Doom-format lines, sectors and things translated for the game, in this namespace.
+    bool translates_doom_maps;
+    std::string_view doom_namespace;
+    // Hexen-format maps need no translation: they are written as this target writes them.
+    Target hexen_maps_as;
 };
+inline constexpr std::array<TargetRules, kTargetCount> kTargetRules = {{
+    {false, false, "ZDoomTranslated", Target::Default},
+    {true, false, "ZDoomTranslated", Target::Engine},
+    {true, true, "ZDoom", Target::Engine},
+}};
+inline const TargetRules& rules_of(Target target) {
+    return kTargetRules[column(target)];
+}
