@@ -1,6 +1,7 @@
 #include "driver/convert.hpp"
 
 #include "driver/command_line.hpp"
+#include "udmf/map_lumps.hpp"
 #include "udmf/map_walk.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/directory.hpp"
@@ -11,11 +12,7 @@
 
 namespace {
 
-// Each table ends with an empty name, which contains only the empty name.
-constexpr std::array<std::string_view, 13> kMapLumpNames = {
-    "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS", "NODES",
-    "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS", ""};
-
+// Ends with an empty name, which contains only the empty name.
 constexpr std::array<std::string_view, 69> kMapMarkerNames = {
     "E1M1",  "E1M2",  "E1M3",  "E1M4",  "E1M5",  "E1M6",  "E1M7",  "E1M8",  "E1M9",  "E2M1",
     "E2M2",  "E2M3",  "E2M4",  "E2M5",  "E2M6",  "E2M7",  "E2M8",  "E2M9",  "E3M1",  "E3M2",

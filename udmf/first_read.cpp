@@ -24,11 +24,12 @@ int64_t record_count(const InputFile& in, const LumpEntry* entry, std::size_t re
     return entry ? bytes_inside(in, entry->offset, entry->size) / int64_t(record_size) : 0;
 }
 
+// Away from where the conversion stands, so past the read-ahead window.
 template <typename EachRecord>
-void read_each(const OutputFile& out, InputFile& in, const LumpEntry* entry,
-               std::size_t record_size, EachRecord each_record) {
+void read_each(InputFile& in, const LumpEntry* entry, std::size_t record_size,
+               EachRecord each_record) {
     if (entry)
-        read_records(out, in, *entry, bytes_inside(in, entry->offset, entry->size), record_size,
+        read_records(in, *entry, bytes_inside(in, entry->offset, entry->size), record_size,
                      each_record, read_direct);
 }
 
@@ -135,9 +136,8 @@ WadLookups find_wad_lookups(DirectoryCursor& cursor) {
     return wad;
 }
 
-void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
-                    const LumpEntry& marker, const WadLookups& wad, Console& console,
-                    MapContext& map) {
+void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marker,
+                    const WadLookups& wad, Console& console, MapContext& map) {
     const LumpEntry* linedefs = record_lump(lumps, kLinedefs);
     const LumpEntry* sidedefs = record_lump(lumps, kSidedefs);
     const LumpEntry* sectors_lump = record_lump(lumps, kSectors);
@@ -166,7 +166,7 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
     std::vector<bool> used_by_segs;
     if (lumps[kSegs] && line_count > 0) {
         used_by_segs.assign(static_cast<std::size_t>(line_count), false);
-        read_each(out, in, &*lumps[kSegs], 12, [&](int64_t, const unsigned char* seg) {
+        read_each(in, &*lumps[kSegs], 12, [&](int64_t, const unsigned char* seg) {
             const uint16_t line = read_u16(seg + 6);
             if (line < line_count)
                 used_by_segs[line] = true;
@@ -177,7 +177,7 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
     std::vector<int16_t> sector_tags;
     std::vector<bool> tagged(1 << 16, false);
     Records binary_only_kills, converted_exit_kills;
-    read_each(out, in, sectors_lump, kSectorSize, [&](int64_t index, const unsigned char* record) {
+    read_each(in, sectors_lump, kSectorSize, [&](int64_t index, const unsigned char* record) {
         const Sector s = decode_sector(record);
         sector_tags.push_back(s.tag);
         tagged[static_cast<uint16_t>(s.tag)] = true;
@@ -193,7 +193,7 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
     // Teleport destinations, and only those.
     std::vector<Destination> destinations;
     if (!hexen)
-        read_each(out, in, record_lump(lumps, kThings), kDoomThingSize,
+        read_each(in, record_lump(lumps, kThings), kDoomThingSize,
                   [&](int64_t index, const unsigned char* record) {
                       const DoomThing t = decode_doom_thing(record);
                       if (is_teleport_destination(t.type))
@@ -201,7 +201,7 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
                   });
     std::vector<Vertex> vertices;
     if (!destinations.empty())
-        read_each(out, in, record_lump(lumps, kVertexes), kVertexSize,
+        read_each(in, record_lump(lumps, kVertexes), kVertexSize,
                   [&](int64_t, const unsigned char* record) {
                       vertices.push_back(decode_vertex(record));
                   });
@@ -212,7 +212,7 @@ void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
         map.one_sided_in_segs.assign(static_cast<std::size_t>(line_count), false);
     LineFacts facts;
     const std::size_t side_at = hexen ? 12 : 10;
-    read_each(out, in, linedefs, line_size, [&](int64_t index, const unsigned char* record) {
+    read_each(in, linedefs, line_size, [&](int64_t index, const unsigned char* record) {
         note_translucency(map.translucent_ids, map.format, map.game, record);
         const uint16_t stored_front = read_u16(record + side_at);
         const uint16_t stored_back = read_u16(record + side_at + 2);

@@ -7,7 +7,6 @@
 #include "wad/console.hpp"
 #include "wad/directory.hpp"
 #include "wad/input_file.hpp"
-#include "wad/output_file.hpp"
 
 #include <optional>
 #include <string>
@@ -25,6 +24,5 @@ WadLookups find_wad_lookups(DirectoryCursor& cursor);
 // For the engine targets: the ids that translucency specials name, the sidedefs that lines use,
 // the lines that lose their two-sided bit, the teleport destinations in untagged sectors, and
 // the notes on what the namespace cannot say. Warns about side numbers no sidedef has.
-void read_map_first(const OutputFile& out, InputFile& in, const MapLumps& lumps,
-                    const LumpEntry& marker, const WadLookups& wad, Console& console,
-                    MapContext& map);
+void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marker,
+                    const WadLookups& wad, Console& console, MapContext& map);

@@ -6,15 +6,11 @@ namespace {
 // specials that carry the line's id or flags in an argument.
 constexpr std::array<HexenSpecialRow, 11> kHexenSpecials = {{
     {1, // Polyobj_StartLine
-     {{{"special", kSpecial}, {"arg0", kArg0}, {"arg1", kArg1}, {"arg2", kArg2}}},
+     {{special_field(), field("arg0", kArg0), field("arg1", kArg1), field("arg2", kArg2)}},
      {.id = kArg3, .cleared = kArg3}},
     {5, // Polyobj_ExplicitLine
-     {{{"special", kSpecial},
-       {"arg0", kArg0},
-       {"arg1", kArg1},
-       {"arg2", kArg2},
-       {"arg3", kArg3},
-       {"arg4", kZero}}},
+     {{special_field(), field("arg0", kArg0), field("arg1", kArg1), field("arg2", kArg2),
+       field("arg3", kArg3), zero_field("arg4")}},
      {.id = kArg4, .cleared = kArg4}},
     {kLineIdentification, // Line_SetIdentification: nothing left of it but the id and flags
      {},
@@ -28,15 +24,15 @@ constexpr std::array<HexenSpecialRow, 11> kHexenSpecials = {{
       .arg0_high = kArg4,
       .late_id = true}},
     {181, // Plane_Align
-     {{{"special", kSpecial}, {"arg0", kArg0}, {"arg1", kArg1}, {"arg2", kZero}}},
+     {{special_field(), field("arg0", kArg0), field("arg1", kArg1), zero_field("arg2")}},
      {.id = kArg2, .cleared = kArg2}},
     {190, {}, {.id = kArg0, .when = IdWhen::Arg1Is3}}, // Static_Init
     {kTranslucentLine, {}, {.id = kArg0, .cleared = kArg3, .flags = kArg3}},
     {215, // Teleport_Line
-     {{{"special", kSpecial}, {"id", kArg0}, {"arg0", kZero}, {"arg1", kArg1}}},
+     {{special_field(), field("id", kArg0), zero_field("arg0"), field("arg1", kArg1)}},
      {.id = kArg0, .cleared = kArg0}},
     {222, // Scroll_Texture_Model
-     {{{"special", kSpecial}, {"id", kZero}, {"scrollbits", kArg1}}},
+     {{special_field(), zero_field("id"), field("scrollbits", kArg1)}},
      {.id = kArg0}},
     {0, {}, {}},
 }};
@@ -50,7 +46,7 @@ bool id_taken(const EngineLineId& rule, const uint8_t (&args)[5]) {
     case IdWhen::Always:
         break;
     }
-    return rule.id != kNone;
+    return rule.id.has_value();
 }
 
 void name_id(TranslucentIds& ids, int64_t id, uint8_t amount, bool additive) {
@@ -90,9 +86,9 @@ const HexenSpecialRow* find_hexen_special(uint8_t special) {
 std::optional<int64_t> engine_hexen_line_id(const HexenLinedef& line, const HexenSpecialRow* row) {
     if (!row || !id_taken(row->engine, line.args))
         return std::nullopt;
-    int64_t id = line.args[row->engine.id];
-    if (row->engine.id_high != kNone)
-        id += 256 * line.args[row->engine.id_high];
+    int64_t id = line.args[*row->engine.id];
+    if (row->engine.id_high)
+        id += 256 * line.args[*row->engine.id_high];
     return id;
 }
 

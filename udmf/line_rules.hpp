@@ -12,24 +12,36 @@
 #include <optional>
 #include <string_view>
 
-// Where a value comes from: one of the five arguments, the special's own number, or 0.
-enum Source : int8_t { kArg0, kArg1, kArg2, kArg3, kArg4, kSpecial, kZero, kNone };
+// The five arguments of a special, by number.
+inline constexpr uint8_t kArg0 = 0, kArg1 = 1, kArg2 = 2, kArg3 = 3, kArg4 = 4;
+using Arg = std::optional<uint8_t>; // none: no argument plays the part
 
+// Where a written value comes from: one of the arguments, the special's own number, or 0.
 struct SpecialField {
     std::string_view key;
-    Source source;
+    enum class From : uint8_t { Arg, Special, Zero } from = From::Arg;
+    uint8_t arg = 0;
 };
+inline constexpr SpecialField field(std::string_view key, uint8_t arg) {
+    return {key, SpecialField::From::Arg, arg};
+}
+inline constexpr SpecialField special_field() {
+    return {"special", SpecialField::From::Special};
+}
+inline constexpr SpecialField zero_field(std::string_view key) {
+    return {key, SpecialField::From::Zero};
+}
 
 enum class IdWhen : int8_t { Always, Arg1Has8, Arg1Is3 };
 
 // What the engine takes from a Hexen special's arguments when it loads the binary line.
 struct EngineLineId {
-    Source id = kNone; // the argument that holds the line's id
+    Arg id = std::nullopt; // the argument that holds the line's id
     IdWhen when = IdWhen::Always;
-    Source id_high = kNone;   // an argument that holds the id's high byte
-    Source cleared = kNone;   // an argument the engine clears once it has taken the id
-    Source arg0_high = kNone; // when no id is taken: an argument that holds arg0's high byte
-    Source flags = kNone;     // an argument whose bits are line flags
+    Arg id_high = std::nullopt;   // an argument that holds the id's high byte
+    Arg cleared = std::nullopt;   // an argument the engine clears once it has taken the id
+    Arg arg0_high = std::nullopt; // when no id is taken: an argument that holds arg0's high byte
+    Arg flags = std::nullopt;     // an argument whose bits are line flags
     bool special_kept = true;
     bool late_id = false; // given after translucency is applied, so never its target
 };
@@ -38,7 +50,7 @@ struct HexenSpecialRow {
     uint8_t special;
     // Default target: these fields, each written even when 0 (none listed: the special and its
     // non-zero arguments).
-    std::array<SpecialField, 6> fields;
+    std::array<SpecialField, 6> fields; // up to the first without a key
     EngineLineId engine;
 };
 

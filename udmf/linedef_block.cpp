@@ -133,9 +133,9 @@ void write_default_hexen_special(TextWriter& w, const HexenLinedef& line,
         for (const SpecialField& field : row->fields) {
             if (field.key.empty())
                 break;
-            int64_t value = field.source == kSpecial ? line.special
-                            : field.source == kZero  ? 0
-                                                     : args[field.source];
+            const int64_t value = field.from == SpecialField::From::Special ? line.special
+                                  : field.from == SpecialField::From::Zero  ? 0
+                                                                            : args[field.arg];
             int_field(w, field.key, value);
         }
         return;
@@ -175,14 +175,14 @@ std::optional<int64_t> write_engine_hexen_special(TextWriter& w, const HexenLine
         int_field(w, "id", *id);
     if (row) {
         const EngineLineId& rule = row->engine;
-        if (!id && rule.arg0_high != kNone)
-            args[0] += 256 * args[rule.arg0_high];
-        if (rule.cleared != kNone)
-            args[rule.cleared] = 0;
+        if (!id && rule.arg0_high)
+            args[0] += 256 * args[*rule.arg0_high];
+        if (rule.cleared)
+            args[*rule.cleared] = 0;
     }
     write_nonzero_args(w, args);
-    if (row && row->engine.flags != kNone)
-        write_flags(w, line.args[row->engine.flags], kLineIdFlags);
+    if (row && row->engine.flags)
+        write_flags(w, line.args[*row->engine.flags], kLineIdFlags);
     return id;
 }
 

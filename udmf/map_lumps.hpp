@@ -30,5 +30,12 @@ inline constexpr std::array<std::string_view, kMapLumpCount> kMapLumpOrder = {
     "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",     "SSECTORS",
     "NODES",  "SECTORS",  "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPT"};
 
+// The names the directory step leaves out as map lumps when a lump's name is contained in one
+// of them: the same names with SCRIPTS in full, and an empty name, which contains only the
+// empty name.
+inline constexpr std::array<std::string_view, kMapLumpCount + 1> kMapLumpNames = {
+    "THINGS",  "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS", "NODES",
+    "SECTORS", "REJECT",   "BLOCKMAP", "BEHAVIOR", "SCRIPTS", ""};
+
 // The entries a map's walk takes, by their place in the order; none where the map has none.
 using MapLumps = std::array<std::optional<LumpEntry>, kMapLumpCount>;

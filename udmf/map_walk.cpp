@@ -58,8 +58,9 @@ void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const Lu
                    std::size_t record_size, BlockWriter write_block, const MapContext& map,
                    Console& console) {
     read_records(
-        out, in, entry, sound_lump_bytes(in, entry, console), record_size,
-        [&](int64_t index, const unsigned char* record) { write_block(w, map, index, record); });
+        in, entry, usable_lump_bytes(in, entry, console), record_size,
+        [&](int64_t index, const unsigned char* record) { write_block(w, map, index, record); },
+        read_at, &out.error);
 }
 
 } // namespace
@@ -83,7 +84,7 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
     map.game = choice.game;
     InputFile& in = *cursor.in;
     if (rules.as_engine_loads && scan.lumps[kLinedefs])
-        read_map_first(out, in, scan.lumps, marker, wad, console, map);
+        read_map_first(in, scan.lumps, marker, wad, console, map);
     TextWriter w;
     attach_text(w, out);
     const std::string_view space =

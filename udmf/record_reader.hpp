@@ -2,7 +2,6 @@
 #pragma once
 
 #include "wad/input_file.hpp"
-#include "wad/output_file.hpp"
 #include "wad/records.hpp"
 
 #include <algorithm>
@@ -13,9 +12,11 @@
 // tail shorter than one record is ignored.
 using ReadAt = std::size_t (*)(InputFile& in, int64_t offset, void* buffer, std::size_t n);
 
+// A failed output, when one is given, stops the reading too.
 template <typename EachRecord>
-void read_records(const OutputFile& out, InputFile& in, const LumpEntry& entry, int64_t bytes,
-                  std::size_t record_size, EachRecord each_record, ReadAt read = read_at) {
+void read_records(InputFile& in, const LumpEntry& entry, int64_t bytes, std::size_t record_size,
+                  EachRecord each_record, ReadAt read = read_at,
+                  const int* output_error = nullptr) {
     int64_t count = bytes / int64_t(record_size);
     if (count == 0)
         return;
@@ -23,7 +24,8 @@ void read_records(const OutputFile& out, InputFile& in, const LumpEntry& entry, 
     int64_t chunk_records = std::min(count, per_chunk);
     auto buffer = std::make_unique_for_overwrite<unsigned char[]>(
         static_cast<std::size_t>(chunk_records) * record_size);
-    for (int64_t first = 0; first < count && in.error == 0 && out.error == 0;) {
+    for (int64_t first = 0;
+         first < count && in.error == 0 && (!output_error || *output_error == 0);) {
         int64_t wanted = std::min(chunk_records, count - first);
         std::size_t got = read(in, entry.offset + first * int64_t(record_size), buffer.get(),
                                static_cast<std::size_t>(wanted) * record_size);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-int64_t sound_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& console) {
+int64_t usable_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& console) {
     if (entry.size < 0) {
         warn(console, name_text(entry.name), "negative size " + std::to_string(entry.size));
         return 0;
@@ -18,7 +18,7 @@ int64_t sound_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& c
 }
 
 int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console) {
-    const int64_t total = sound_lump_bytes(in, entry, console);
+    const int64_t total = usable_lump_bytes(in, entry, console);
     int64_t done = 0;
     while (done < total && in.error == 0 && out.error == 0) {
         // Read straight into the output's buffer: no copy in between.

@@ -10,8 +10,8 @@
 
 // How many of the lump's bytes can be used: those inside the file, from its offset on.
 // Warns, naming the lump, when its size is negative or its data runs outside the file.
-int64_t sound_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& console);
+int64_t usable_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& console);
 
-// Appends the lump's sound bytes to the output and returns how many were written;
+// Appends the lump's usable bytes to the output and returns how many were written;
 // bytes outside the file are never made up.
 int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console);

@@ -26,13 +26,21 @@ int append_to_file(FileHandle file, const void* data, std::size_t n);
 // (unchanged on Linux, moved past them on Windows), so it comes after the last append.
 int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n);
 
-// An output being written where nobody can see it, in the folder of its final path.
+// An output being written where nobody can see it, in the folder of its final path. It owns
+// its handles: one that is dropped before it is published is abandoned.
 struct PendingFile {
     FileHandle file = kNoFile;
     FileHandle folder = kNoFile;
     std::string folder_path;    // that folder, as the output's path names it
     std::string name;           // the final name in that folder
     std::string temporary_name; // the hidden name it has meanwhile; empty when it has none
+
+    PendingFile() = default;
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
 };
 
 // The hidden name, beside the output's own, under which it is written where a file cannot be
