@@ -3,13 +3,14 @@
 #pragma once
 
 #include "udmf/target.hpp"
+#include "udmf/zdoom_specials.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// The ZDoom special that both translucency rules turn on: TranslucentLine.
-inline constexpr uint8_t kTranslucentLine = 208;
+// The special that both translucency rules turn on.
+inline constexpr uint8_t kTranslucentLine = TranslucentLine;
 
 enum Activation : uint8_t {
     kNoActivation,
@@ -84,7 +85,8 @@ struct TeleportAim {
     int64_t special;
     std::size_t tag_arg;
 };
-inline constexpr TeleportAim kTeleportAims[] = {{70, 1}, {71, 2}, {39, 1}};
+inline constexpr TeleportAim kTeleportAims[] = {
+    {Teleport, 1}, {Teleport_NoFog, 2}, {Teleport_ZombieChanger, 1}};
 inline bool is_tag0_teleport(const TranslatedLine& t) {
     for (const TeleportAim& aim : kTeleportAims)
         if (t.special == aim.special && t.args[aim.tag_arg] == 0)

@@ -6,6 +6,7 @@
 #include "tests/udmf/block_case.hpp"
 #include "udmf/doom_translation.hpp"
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,9 +24,17 @@ std::string describe(const TranslatedLine& t) {
     return text.str();
 }
 
-// A row of the facts' line tables: type, special, activation, repeat, monster,
-// first-side-only, five arguments ("tag" for the line's tag).
-std::map<int, TranslatedLine> read_line_table(const std::string& file) {
+std::vector<std::string> tab_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        fields.push_back(field);
+    return fields;
+}
+
+// A row of the facts' line tables: type, special, (in the Doom table, the special's name),
+// activation, repeat, monster, first-side-only, five arguments ("tag" for the line's tag).
+std::map<int, TranslatedLine> read_line_table(const std::string& file, bool named) {
     const std::map<std::string, Activation> activations = {{"cross", kCross},
                                                            {"use", kUse},
                                                            {"monstercross", kMonsterCross},
@@ -34,30 +43,31 @@ std::map<int, TranslatedLine> read_line_table(const std::string& file) {
     std::ifstream in(source_file("tests/data/" + file));
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
+        if (line.empty() || line[0] == '#' || !std::isdigit(static_cast<unsigned char>(line[0])))
             continue;
-        std::istringstream fields(line);
-        int type = 0, repeat = 0, monster = 0, first_side_only = 0;
-        std::string activation;
+        std::vector<std::string> fields = tab_fields(line);
+        if (named)
+            fields.erase(fields.begin() + 2);
+        EXPECT_GE(fields.size(), 11u) << line;
+        if (fields.size() < 11)
+            continue;
         TranslatedLine row;
-        fields >> type >> row.special >> activation >> repeat >> monster >> first_side_only;
-        for (int64_t& arg : row.args) {
-            std::string value;
-            fields >> value;
-            arg = value == "tag" ? kTag : std::stoi(value);
-        }
-        row.activation = activations.at(activation);
-        row.repeat = repeat;
-        row.monster = monster;
-        EXPECT_EQ(first_side_only, 0) << "no entry sets first-side-only: " << line;
-        rows[type] = row;
+        row.special = std::stoi(fields[1]);
+        row.activation = activations.at(fields[2]);
+        row.repeat = fields[3] == "1";
+        row.monster = fields[4] == "1";
+        EXPECT_EQ(fields[5], "0") << "no entry sets first-side-only: " << line;
+        for (std::size_t i = 0; i < 5; ++i)
+            row.args[i] = fields[6 + i] == "tag" ? kTag : std::stoi(fields[6 + i]);
+        rows[std::stoi(fields[0])] = row;
     }
     return rows;
 }
 
 TEST(DoomTranslation, EveryPlainTableRowOfBothGames) {
-    const std::map<int, TranslatedLine> doom = read_line_table("doom_lines.tsv");
-    const std::map<int, TranslatedLine> heretic_changes = read_line_table("heretic_lines.tsv");
+    const std::map<int, TranslatedLine> doom = read_line_table("doom_lines.tsv", true);
+    const std::map<int, TranslatedLine> heretic_changes =
+        read_line_table("heretic_lines.tsv", false);
     ASSERT_EQ(doom.size(), 352u);
     ASSERT_EQ(heretic_changes.size(), 15u);
     std::map<int, TranslatedLine> heretic = doom;
@@ -95,12 +105,11 @@ TEST(DoomTranslation, SecretLineMonsterRule) {
     EXPECT_TRUE(translate_doom_line(Game::Doom, 0x3422, kTag, kSecretBit).monster);
 }
 
-// The generalized ranges, each field by its own formula.
+// The generalized ranges' stores, each field by its own formula from the facts' range tables.
 TranslatedLine decode_generalized(uint16_t type) {
     TranslatedLine t;
     t.args[0] = kTag;
     const int speed = (type >> 3) & 3;
-    const int trigger = type & 7;
     if (type < 0x3000) {
         t.special = 284;
         t.monster = type & 0x20;
@@ -141,30 +150,48 @@ TranslatedLine decode_generalized(uint16_t type) {
         t.args[3] = target <= 5 ? target + 1 : 0;
         t.args[4] = ((type >> 10) & 3) | (((type >> 5) & 3) << 2) | ((type & 0x1000) ? 16 : 0);
     }
-    t.activation = std::array{kCross, kCross, kUse, kUse, kImpact, kImpact, kUse, kUse}[trigger];
-    t.repeat = trigger & 1;
-    if (trigger >= 6) { // push
-        if (t.special == 202)
-            t.args[2] |= 128;
-        else
-            t.args[0] = 0;
-    }
-    if (t.monster && t.activation == kCross)
-        t.activation = kAnyCross;
     return t;
 }
 
+// The facts' trigger table (doom_generalized.md, rule 3), by type & 7: walk, switch, gun and
+// push, once and many times.
+struct Trigger {
+    const char* boom_name;
+    Activation activation;
+    bool repeat;
+};
+constexpr Trigger kTriggers[8] = {
+    {"walk once", kCross, false}, {"walk many", kCross, true},  {"switch once", kUse, false},
+    {"switch many", kUse, true},  {"gun once", kImpact, false}, {"gun many", kImpact, true},
+    {"push once", kUse, false},   {"push many", kUse, true},
+};
+
 TEST(DoomTranslation, EveryGeneralizedTypeOfBothGames) {
-    int checked = 0;
     for (Game game : {Game::Doom, Game::Heretic}) {
         for (int type = 0x2F80; type <= 0x7FFF; ++type) {
             SCOPED_TRACE(type);
+            TranslatedLine expected = decode_generalized(uint16_t(type));
+            const Trigger& trigger = kTriggers[type & 7];
+            expected.activation = trigger.activation;
+            expected.repeat = trigger.repeat;
+            // Rule 5: a push trigger opens a door from its own side (arg2 bit 128) and aims
+            // every other special at no tag.
+            if ((type & 7) >= 6 && expected.special == 202)
+                expected.args[2] |= 128;
+            else if ((type & 7) >= 6)
+                expected.args[0] = 0;
+            // Rule 6: monsters walking over it make it anycross.
+            if (expected.monster && expected.activation == kCross)
+                expected.activation = kAnyCross;
             EXPECT_EQ(describe(translate_doom_line(game, uint16_t(type), kTag, 0)),
-                      describe(decode_generalized(uint16_t(type))));
-            ++checked;
+                      describe(expected))
+                << trigger.boom_name;
         }
     }
-    EXPECT_EQ(checked, 2 * 20608);
+    // The ranges end where the facts say: the types just outside them are unknown.
+    for (int type : {0x2F7F, 0x8000})
+        EXPECT_EQ(describe(translate_doom_line(Game::Doom, uint16_t(type), kTag, 0)),
+                  describe(TranslatedLine{}));
 }
 
 TEST(DoomTranslation, GeneralizedWorkedExamples) {
