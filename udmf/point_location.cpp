@@ -188,9 +188,19 @@ std::vector<PointPlace> place_points(const std::vector<Point>& points,
         if (heights.empty() || heights.back() != p.y)
             heights.push_back(p.y);
     }
-    auto heights_below = [&](int64_t y) {
-        return std::lower_bound(heights.begin(), heights.end(), y) - heights.begin();
+    // For each height from the lowest point's to the highest's, how many points' heights lie
+    // below it: whether a line spans one, or ends at one, is then a look-up.
+    const int64_t bottom = heights.front(), top = heights.back();
+    std::vector<uint32_t> below(static_cast<std::size_t>(top - bottom + 1));
+    for (std::size_t y = 0, k = 0; y < below.size(); ++y) {
+        while (k < heights.size() && heights[k] < bottom + int64_t(y))
+            ++k;
+        below[y] = static_cast<uint32_t>(k);
+    }
+    auto heights_below = [&](int64_t y) -> std::size_t {
+        return y <= bottom ? 0 : y > top ? heights.size() : below[std::size_t(y - bottom)];
     };
+    auto is_height = [&](int64_t y) { return heights_below(y + 1) > heights_below(y); };
     std::vector<Rising> rising_lines;
     std::vector<Flat> flats;
     std::vector<std::vector<uint32_t>> ends(unique.size());
@@ -200,13 +210,13 @@ std::vector<PointPlace> place_points(const std::vector<Point>& points,
             continue;
         const int64_t low = std::min(l.a.y, l.b.y), high = std::max(l.a.y, l.b.y);
         if (low == high) {
-            if (std::binary_search(heights.begin(), heights.end(), low))
+            if (is_height(low))
                 flats.push_back({low, std::min(l.a.x, l.b.x), std::max(l.a.x, l.b.x), i});
         } else if (heights_below(low) < heights_below(high)) {
             rising_lines.push_back(rising(l, i));
         }
         for (Point end : {l.a, l.b})
-            if (std::optional<std::size_t> at = unique_index(end))
+            if (std::optional<std::size_t> at = is_height(end.y) ? unique_index(end) : std::nullopt)
                 if (ends[*at].empty() || ends[*at].back() != i)
                     ends[*at].push_back(i);
     }

@@ -21,6 +21,13 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     return *this;
 }
 
+void PendingFile::release() {
+    file = folder = kNoFile;
+    folder_path.clear();
+    name.clear();
+    temporary_name.clear();
+}
+
 PendingFile::~PendingFile() {
     if (file != kNoFile || folder != kNoFile)
         abandon_pending_file(*this);

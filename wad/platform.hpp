@@ -41,6 +41,8 @@ struct PendingFile {
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile();
+    // Forgets the handles, once they are closed.
+    void release();
 };
 
 // The hidden name, beside the output's own, under which it is written where a file cannot be

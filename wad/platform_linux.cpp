@@ -118,10 +118,7 @@ void close_pending(PendingFile& pending) {
         ::close(fd_of(pending.file));
     if (pending.folder != kNoFile)
         ::close(fd_of(pending.folder));
-    pending.file = pending.folder = kNoFile;
-    pending.folder_path.clear();
-    pending.name.clear();
-    pending.temporary_name.clear();
+    pending.release();
 }
 
 } // namespace

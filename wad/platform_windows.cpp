@@ -164,10 +164,7 @@ void close_pending(PendingFile& pending) {
         CloseHandle(handle_of(pending.file));
     if (pending.folder != kNoFile)
         CloseHandle(handle_of(pending.folder));
-    pending.file = pending.folder = kNoFile;
-    pending.folder_path.clear();
-    pending.name.clear();
-    pending.temporary_name.clear();
+    pending.release();
 }
 
 } // namespace

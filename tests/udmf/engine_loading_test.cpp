@@ -13,12 +13,12 @@ namespace {
 const std::vector<std::vector<std::string>> kEngineTargets = {{"-engine"}, {"-translate", "doom"}};
 
 std::vector<TestLump> without_nodes(const std::string& marker, const MapData& map) {
-    return {{marker, ""},
-            {"THINGS", map.things},
-            {"LINEDEFS", map.linedefs},
-            {"SIDEDEFS", map.sidedefs},
-            {"VERTEXES", map.vertexes},
-            {"SECTORS", map.sectors}};
+    std::vector<TestLump> lumps = doom_map(marker, map);
+    std::erase_if(lumps, [](const TestLump& lump) {
+        return lump.name == "SEGS" || lump.name == "SSECTORS" || lump.name == "NODES" ||
+               lump.name == "REJECT" || lump.name == "BLOCKMAP";
+    });
+    return lumps;
 }
 
 std::size_t count_of(const std::string& text, const std::string& what) {

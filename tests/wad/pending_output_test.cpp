@@ -167,6 +167,9 @@ TEST(PendingOutput, WithoutProc) {
         GTEST_SKIP() << "needs root and unshare to hide /proc in a mount namespace";
     TempDir dir;
     write_file(dir.file("in.wad"), build_wad(doom_map("MAP01", square_room(false))));
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers need /proc themselves";
+#endif
     const std::string script =
         "mount -t tmpfs none /proc || exit 99; exec \"$0\" -i \"$1\" -o \"$2\"";
     const RunResult run =
