@@ -24,7 +24,9 @@ void write_thing_block(TextWriter& w, const MapContext& map, int64_t index,
                        const unsigned char* record);
 
 // Keys written for a flags word when any bit of the mask is set (or, for an "unless" row, when
-// none is), by every target from the given one on.
+// none is), by every target from the given one on. Tables list their rows in bit order, any
+// "unless" rows first, so the walk ends at the first plain row whose bits all lie above the
+// flags.
 struct FlagRow {
     uint16_t mask;
     std::array<std::string_view, 2> keys;
@@ -35,11 +37,13 @@ struct FlagRow {
 inline void write_flags(TextWriter& w, unsigned flags, std::span<const FlagRow> table,
                         Target target = Target::Default) {
     for (const FlagRow& row : table) {
+        if (!row.unless && flags < (row.mask & (~row.mask + 1u)))
+            return; // no bit from this row's lowest on
         if (((flags & row.mask) != 0) == row.unless || column(target) < column(row.from))
             continue;
-        for (std::string_view key : row.keys)
-            if (!key.empty())
-                bool_field(w, key);
+        bool_field(w, row.keys[0]);
+        if (!row.keys[1].empty())
+            bool_field(w, row.keys[1]);
     }
 }
 

@@ -103,6 +103,10 @@ FraggleScript read_fragglescript(InputFile& in, const LumpEntry* entry) {
     return finish_fraggle_text(reader);
 }
 
+struct LineEnds {
+    uint16_t v1, v2, front, back; // the sides as the engine fixes them
+};
+
 struct Destination {
     int64_t thing;
     Point at;
@@ -163,54 +167,23 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
                             "maps keep it on");
 
     // The lines that segs use, for the two-sided rule.
-    std::vector<bool> used_by_segs;
+    std::vector<uint8_t> used_by_segs;
     if (lumps[kSegs] && line_count > 0) {
-        used_by_segs.assign(static_cast<std::size_t>(line_count), false);
+        used_by_segs.assign(static_cast<std::size_t>(line_count), 0);
         read_each(in, &*lumps[kSegs], 12, [&](int64_t, const unsigned char* seg) {
             const uint16_t line = read_u16(seg + 6);
             if (line < line_count)
-                used_by_segs[line] = true;
+                used_by_segs[line] = 1;
         });
     }
 
-    // Sectors: their tags, and what the translated keys cannot say of them.
-    std::vector<int16_t> sector_tags;
-    std::vector<bool> tagged(1 << 16, false);
-    Records binary_only_kills, converted_exit_kills;
-    read_each(in, sectors_lump, kSectorSize, [&](int64_t index, const unsigned char* record) {
-        const Sector s = decode_sector(record);
-        sector_tags.push_back(s.tag);
-        tagged[static_cast<uint16_t>(s.tag)] = true;
-        if (!translated)
-            return;
-        const int64_t r = translate_doom_sector(map.game, s.special);
-        if (kills_monsters_only_in_binary(r))
-            add(binary_only_kills, index);
-        if (exit_kills_monsters_when_converted(r))
-            add(converted_exit_kills, index);
-    });
-
-    // Teleport destinations, and only those.
-    std::vector<Destination> destinations;
-    if (!hexen)
-        read_each(in, record_lump(lumps, kThings), kDoomThingSize,
-                  [&](int64_t index, const unsigned char* record) {
-                      const DoomThing t = decode_doom_thing(record);
-                      if (is_teleport_destination(t.type))
-                          destinations.push_back({index, {t.x, t.y}});
-                  });
-    std::vector<Vertex> vertices;
-    if (!destinations.empty())
-        read_each(in, record_lump(lumps, kVertexes), kVertexSize,
-                  [&](int64_t, const unsigned char* record) {
-                      vertices.push_back(decode_vertex(record));
-                  });
-
     const bool fixes_sides = sidedef_count > 0;
-    std::vector<bool> side_used(sidedef_count, false);
+    std::vector<uint8_t> side_used(sidedef_count, 0);
     if (!used_by_segs.empty())
         map.one_sided_in_segs.assign(static_cast<std::size_t>(line_count), false);
     LineFacts facts;
+    std::vector<LineEnds> line_ends; // Doom format: for the teleport destinations
+    std::vector<std::pair<int64_t, int16_t>> shot_at_own_tag; // dummy switches, if no sector has it
     const std::size_t side_at = hexen ? 12 : 10;
     read_each(in, linedefs, line_size, [&](int64_t index, const unsigned char* record) {
         note_translucency(map.translucent_ids, map.format, map.game, record);
@@ -222,26 +195,19 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
             back = loaded_side(stored_back, false, sidedef_count);
             if (front != stored_front || back != stored_back)
                 add(facts.damaged_sides, index);
-            side_used[front] = true;
+            side_used[front] = 1;
             if (back != 0xFFFF)
-                side_used[back] = true;
+                side_used[back] = 1;
         }
         if (back == 0xFFFF && !used_by_segs.empty() && used_by_segs[index])
             map.one_sided_in_segs[index] = true;
-        if (!destinations.empty()) {
-            const uint16_t v1 = read_u16(record), v2 = read_u16(record + 2);
-            if (v1 < vertices.size() && v2 < vertices.size())
-                facts.placed.push_back({{vertices[v1].x, vertices[v1].y},
-                                        {vertices[v2].x, vertices[v2].y},
-                                        front,
-                                        back});
-        }
         if (hexen) {
             if (record[6] == kTranslucentLine)
                 facts.translucency_fronts.push_back({index, front});
             return;
         }
         const DoomLinedef line = decode_doom_linedef(record);
+        line_ends.push_back({line.v1, line.v2, front, back});
         const auto type = static_cast<uint16_t>(line.special);
         if (is_translucency_type(type))
             facts.translucency_fronts.push_back({index, front});
@@ -259,14 +225,69 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
         if (!translated && (line.flags & kSecretBit) && !t.monster &&
             translate_doom_line(map.game, type, line.tag, line.flags & ~kSecretBit).monster)
             add(facts.secret_use, index);
-        // Shot, once, with a special that acts on sectors tagged with the line's own id, but no
-        // sector has that tag: the binary map flips the switch all the same.
+        // Shot, once, with a special that acts on sectors tagged with the line's own id: if no
+        // sector has that tag, the binary map flips the switch all the same.
         const bool shot = t.activation == kImpact || t.activation == kImpactMissile;
         if (translated && shot && !t.repeat && t.special != 0 &&
-            (t.special < 200 || t.special > 205) && t.args[0] != 0 && t.args[0] == line.tag &&
-            !tagged[static_cast<uint16_t>(line.tag)])
-            add(facts.dummy_switches, index);
+            (t.special < 200 || t.special > 205) && t.args[0] != 0 && t.args[0] == line.tag)
+            shot_at_own_tag.push_back({index, line.tag});
     });
+
+    // Where the teleport destinations stand matters when they get an id, or, for -engine, when
+    // tag-0 teleports would aim at them; the sectors' tags and set-up besides.
+    const bool places_destinations = !hexen && (translated || facts.tag0_teleports.count > 0);
+    std::vector<int16_t> sector_tags;
+    Records binary_only_kills, converted_exit_kills;
+    if (translated || places_destinations)
+        read_each(in, sectors_lump, kSectorSize, [&](int64_t index, const unsigned char* record) {
+            const Sector s = decode_sector(record);
+            sector_tags.push_back(s.tag);
+            if (!translated)
+                return;
+            const int64_t r = translate_doom_sector(map.game, s.special);
+            if (kills_monsters_only_in_binary(r))
+                add(binary_only_kills, index);
+            if (exit_kills_monsters_when_converted(r))
+                add(converted_exit_kills, index);
+        });
+    if (!shot_at_own_tag.empty()) {
+        std::vector<int16_t> tags = sector_tags;
+        std::sort(tags.begin(), tags.end());
+        for (const auto& [line, tag] : shot_at_own_tag)
+            if (!std::binary_search(tags.begin(), tags.end(), tag))
+                add(facts.dummy_switches, line);
+    }
+
+    std::vector<Destination> destinations;
+    if (places_destinations)
+        read_each(in, record_lump(lumps, kThings), kDoomThingSize,
+                  [&](int64_t index, const unsigned char* record) {
+                      const DoomThing t = decode_doom_thing(record);
+                      if (is_teleport_destination(t.type))
+                          destinations.push_back({index, {t.x, t.y}});
+                  });
+    if (!destinations.empty()) {
+        std::vector<Vertex> vertices;
+        read_each(in, record_lump(lumps, kVertexes), kVertexSize,
+                  [&](int64_t, const unsigned char* record) {
+                      vertices.push_back(decode_vertex(record));
+                  });
+        // Only lines that reach the destinations' heights east of the westernmost one matter.
+        int64_t west = INT64_MAX, low = INT64_MAX, high = INT64_MIN;
+        for (const Destination& d : destinations) {
+            west = std::min(west, d.at.x);
+            low = std::min(low, d.at.y);
+            high = std::max(high, d.at.y);
+        }
+        for (const LineEnds& l : line_ends) {
+            if (l.v1 >= vertices.size() || l.v2 >= vertices.size())
+                continue;
+            const Vertex a = vertices[l.v1], b = vertices[l.v2];
+            if (std::max(a.x, b.x) >= west && std::max(a.y, b.y) >= low &&
+                std::min(a.y, b.y) <= high)
+                facts.placed.push_back({{a.x, a.y}, {b.x, b.y}, l.front, l.back});
+        }
+    }
 
     if (fixes_sides) {
         map.side_numbers.assign(sidedef_count, kSidedefLeftOut);
@@ -290,11 +311,9 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
                        "sidedef 0 there, as the engine gives them",
                        "lines"}));
 
-    // Where the destinations stand: for -engine only to say what its tag-0 teleports miss.
     std::vector<Point> points;
-    if (translated || facts.tag0_teleports.count > 0)
-        for (const Destination& d : destinations)
-            points.push_back(d.at);
+    for (const Destination& d : destinations)
+        points.push_back(d.at);
     const std::vector<PointPlace> places = place_points(points, facts.placed);
     // The tag of the sector a side faces; each side read once, since many things can face one.
     constexpr int32_t kUnread = INT32_MAX, kNoSector = INT32_MIN;

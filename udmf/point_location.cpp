@@ -16,16 +16,18 @@ int compare(Fraction l, Fraction r) {
     return a < b ? -1 : a > b;
 }
 
-// A line as it rises: from its lower end, dy > 0.
+// A line as it rises: from its lower end, dy > 0; and the leaves of the points' heights it
+// spans, [begin, end).
 struct Rising {
     int64_t x, y, dx, dy;
     uint32_t line;
+    uint32_t begin, end;
 };
 
-Rising rising(const PlacedLine& l, uint32_t index) {
+Rising rising(const PlacedLine& l, uint32_t index, uint32_t begin, uint32_t end) {
     const bool up = l.a.y < l.b.y;
     const Point low = up ? l.a : l.b, high = up ? l.b : l.a;
-    return {low.x, low.y, high.x - low.x, high.y - low.y, index};
+    return {low.x, low.y, high.x - low.x, high.y - low.y, index, begin, end};
 }
 
 Fraction x_at(const Rising& r, int64_t y) {
@@ -73,33 +75,24 @@ std::size_t leaf_of(const HeightTree& tree, int64_t y) {
                                     tree.heights.begin());
 }
 
-HeightTree build_tree(const std::vector<Point>& points, const std::vector<Rising>& lines) {
+HeightTree build_tree(const std::vector<Point>& points, std::vector<int64_t> heights,
+                      const std::vector<Rising>& lines) {
     HeightTree tree;
-    for (const Point& p : points)
-        tree.heights.push_back(p.y);
-    std::sort(tree.heights.begin(), tree.heights.end());
-    tree.heights.erase(std::unique(tree.heights.begin(), tree.heights.end()), tree.heights.end());
+    tree.heights = std::move(heights);
     while (tree.leaves < tree.heights.size())
         tree.leaves <<= 1;
-    // A line spans [low, high): a vertex on a ray then counts once, as for a ray just above it.
-    auto span = [&](const Rising& r) {
-        return std::pair{leaf_of(tree, r.y), leaf_of(tree, r.y + r.dy)};
-    };
     const std::size_t nodes = 2 * tree.leaves;
     std::vector<uint32_t> count(nodes + 1, 0);
-    for (const Rising& r : lines) {
-        const auto [begin, end] = span(r);
-        visit_nodes(tree, begin, end, [&](std::size_t node) { ++count[node]; });
-    }
+    for (const Rising& r : lines)
+        visit_nodes(tree, r.begin, r.end, [&](std::size_t node) { ++count[node]; });
     tree.first.assign(nodes + 1, 0);
     for (std::size_t n = 1; n <= nodes; ++n)
         tree.first[n] = tree.first[n - 1] + count[n - 1];
     tree.entries.resize(tree.first.back());
     std::vector<uint32_t> filled(tree.first.begin(), tree.first.end() - 1);
-    for (const Rising& r : lines) {
-        const auto [begin, end] = span(r);
-        visit_nodes(tree, begin, end, [&](std::size_t node) { tree.entries[filled[node]++] = r; });
-    }
+    for (const Rising& r : lines)
+        visit_nodes(tree, r.begin, r.end,
+                    [&](std::size_t node) { tree.entries[filled[node]++] = r; });
     // How many points pass each node, and the lowest height under it.
     std::vector<uint32_t> passing(nodes, 0);
     for (const Point& p : points)
@@ -206,21 +199,23 @@ std::vector<PointPlace> place_points(const std::vector<Point>& points,
     std::vector<std::vector<uint32_t>> ends(unique.size());
     for (uint32_t i = 0; i < lines.size(); ++i) {
         const PlacedLine& l = lines[i];
-        if (std::max(l.a.x, l.b.x) < west)
-            continue;
         const int64_t low = std::min(l.a.y, l.b.y), high = std::max(l.a.y, l.b.y);
+        if (std::max(l.a.x, l.b.x) < west || high < bottom || low > top)
+            continue;
         if (low == high) {
             if (is_height(low))
                 flats.push_back({low, std::min(l.a.x, l.b.x), std::max(l.a.x, l.b.x), i});
         } else if (heights_below(low) < heights_below(high)) {
-            rising_lines.push_back(rising(l, i));
+            // It spans [low, high): a vertex on a ray then counts once, as for a ray just above it.
+            rising_lines.push_back(
+                rising(l, i, uint32_t(heights_below(low)), uint32_t(heights_below(high))));
         }
         for (Point end : {l.a, l.b})
             if (std::optional<std::size_t> at = is_height(end.y) ? unique_index(end) : std::nullopt)
                 if (ends[*at].empty() || ends[*at].back() != i)
                     ends[*at].push_back(i);
     }
-    const HeightTree tree = build_tree(unique, rising_lines);
+    const HeightTree tree = build_tree(unique, heights, rising_lines);
 
     // Horizontal lines by height and west end, walked beside the points (sorted the same way)
     // with the line reaching furthest east so far: a point lies on one exactly when that
