@@ -371,6 +371,46 @@ TEST(DoomTranslation, ThingFlagRules) {
         });
 }
 
+// Every flags word of a Doom thing, against the facts' rules (doom_things.md): skills and
+// ambush from the four low bits; every mode unless a "not in" bit says otherwise; with the
+// bad-editor bit 0x0100, the bits 0x0020-0x0080 count for nothing.
+TEST(DoomTranslation, EveryThingFlagsWord) {
+    for (Target target : {Target::Engine, Target::Translated}) {
+        for (int flags = 0; flags <= 0xFFFF; ++flags) {
+            const bool bad_editor = flags & 0x0100;
+            std::string keys;
+            if (flags & 0x0001)
+                keys += "skill1 = true;\nskill2 = true;\n";
+            if (flags & 0x0002)
+                keys += "skill3 = true;\n";
+            if (flags & 0x0004)
+                keys += "skill4 = true;\nskill5 = true;\n";
+            if (flags & 0x0008)
+                keys += "ambush = true;\n";
+            if (!(flags & 0x0010))
+                keys += "single = true;\n";
+            if (bad_editor || !(flags & 0x0040))
+                keys += "coop = true;\n";
+            if (bad_editor || !(flags & 0x0020))
+                keys += "dm = true;\n";
+            if (!bad_editor && (flags & 0x0080))
+                keys += "friend = true;\n";
+            TextWriter w;
+            MapContext map;
+            map.target = target;
+            const std::string record = doom_thing_record(8, 16, 90, 3001, flags);
+            write_thing_block(w, map, 0, reinterpret_cast<const unsigned char*>(record.data()));
+            const std::string expected =
+                "thing //thing 0 \n{\nx = 8.0;\ny = 16.0;\nangle = 90;\ntype = 3001;\n" + keys +
+                "}\n\n";
+            if (text_of(w) != expected) {
+                ADD_FAILURE() << "flags " << flags << ":\n" << text_of(w);
+                break;
+            }
+        }
+    }
+}
+
 // A tag-0 teleport aims at destinations in untagged sectors: they get id 1 and the line arg0
 // 1, but only when such a destination exists.
 TEST(DoomTranslation, TeleportDestinationsInUntaggedSectors) {
