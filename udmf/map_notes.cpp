@@ -14,10 +14,10 @@ constexpr std::array<NoteText, 10> kNoteTexts = {{
     {"line blocks land monsters (MBF21 bit 0x1000), which the ZDoomTranslated namespace drops",
      "lines block land monsters (MBF21 bit 0x1000), which the ZDoomTranslated namespace drops",
      "lines"},
-    {"secret use line is closed to monsters in the binary map only; the ZDoomTranslated "
-     "namespace lets them use it",
-     "secret use lines are closed to monsters in the binary map only; the ZDoomTranslated "
-     "namespace lets them use them",
+    {"secret use line is closed to monsters in the binary map only; in the ZDoomTranslated "
+     "namespace monsters can use it",
+     "secret use lines are closed to monsters in the binary map only; in the ZDoomTranslated "
+     "namespace monsters can use them",
      "lines"},
     {"tag-0 teleport line aims at destinations in untagged sectors, which the ZDoomTranslated "
      "namespace does not do",

@@ -79,8 +79,8 @@ TEST(EngineNotes, EachKindOnASmallMap) {
                    doom_line(0x20, 1, 0) + doom_line(0x20, 1, 0) + doom_line(0x20, 1, 0) +
                    doom_line(0x20, 1, 0) + doom_line(0x20, 2, 0)},
          kEngine,
-         {"6 secret use lines are closed to monsters in the binary map only; the "
-          "ZDoomTranslated namespace lets them use them (lines 4, 6, 7, 8, 9 and 1 more)"}},
+         {"6 secret use lines are closed to monsters in the binary map only; in the "
+          "ZDoomTranslated namespace monsters can use them (lines 4, 6, 7, 8, 9 and 1 more)"}},
         {"tag-0 teleports aimed at an untagged sector's destination",
          {.lines = doom_line(0, 97, 0), .things = teleport_destination},
          kEngine,
