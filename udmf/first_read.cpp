@@ -205,6 +205,7 @@ std::vector<PlacedLine> lines_near(InputFile& in, const LumpEntry* vertexes,
                                    const std::vector<Destination>& destinations,
                                    const std::vector<LineEnds>& line_ends) {
     std::vector<Vertex> vertices;
+    vertices.reserve(static_cast<std::size_t>(record_count(in, vertexes, kVertexSize)));
     read_each(in, vertexes, kVertexSize, [&](int64_t, const unsigned char* record) {
         vertices.push_back(decode_vertex(record));
     });
@@ -355,6 +356,8 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
     if (!facts.used_by_segs.empty())
         map.one_sided_in_segs.assign(static_cast<std::size_t>(line_count), false);
     facts.side_used.assign(facts.sidedef_count, 0);
+    if (!facts.hexen)
+        facts.line_ends.reserve(static_cast<std::size_t>(line_count));
     read_lines(in, linedefs, facts, map);
 
     // Where the teleport destinations stand matters when they get an id, or, for -engine, when
