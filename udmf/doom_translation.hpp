@@ -3,7 +3,7 @@
 #pragma once
 
 #include "udmf/target.hpp"
-#include "udmf/zdoom_specials.hpp"
+#include "udmf/zdoom_actions.hpp"
 
 #include <cstddef>
 #include <cstdint>
