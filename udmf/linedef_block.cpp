@@ -72,12 +72,7 @@ constexpr std::array<AlphaForm, kTargetCount> kAlphaForms = {{{2, 256}, {4, 255}
 
 void write_alpha(TextWriter& w, Target target, uint8_t amount) {
     const AlphaForm form = kAlphaForms[column(target)];
-    int64_t scale = 1;
-    for (int i = 0; i < form.decimals; ++i)
-        scale *= 10;
-    // Rounded to nearest, a half upward.
-    decimal_field(w, "alpha", (2 * amount * scale + form.divisor) / (2 * form.divisor),
-                  form.decimals);
+    decimal_field(w, "alpha", amount, form.divisor, form.decimals);
 }
 
 // A side as written: none is -1; the engine targets write the side the binary loader gives

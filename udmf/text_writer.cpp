@@ -40,10 +40,13 @@ void finish_text(TextWriter& w) {
     w.used = w.capacity = 0;
 }
 
-void decimal_field(TextWriter& w, std::string_view key, int64_t units, int decimals) {
+void decimal_field(TextWriter& w, std::string_view key, int64_t numerator, int64_t denominator,
+                   int decimals) {
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
+    // Rounded to the nearest unit of the last decimal, a half upward.
+    const int64_t units = (2 * numerator * scale + denominator) / (2 * denominator);
     char* at = put(put(text_room(w, key.size() + 30 + decimals), key), " = ");
     at = put_int(at, units / scale);
     *at++ = '.';

@@ -113,7 +113,8 @@ inline void bool_field(TextWriter& w, std::string_view key) {
     w.used = static_cast<std::size_t>(at - w.buffer);
 }
 
-// A value from 0 up with a fixed number of decimals, all printed: units of 10^-decimals.
-void decimal_field(TextWriter& w, std::string_view key, int64_t units, int decimals);
+// numerator / denominator, from 0 up, with a fixed number of decimals, all printed.
+void decimal_field(TextWriter& w, std::string_view key, int64_t numerator, int64_t denominator,
+                   int decimals);
 // Quoted, with '"' and '\' escaped so that every UDMF parser reads the name back.
 void string_field(TextWriter& w, std::string_view key, std::string_view value);
