@@ -1,7 +1,7 @@
 // The command line: opens the input, creates the output, or ends the run with a message.
 #pragma once
 
-#include "udmf/target.hpp"
+#include "targets/target.hpp"
 #include "wad/console.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"

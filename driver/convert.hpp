@@ -1,7 +1,7 @@
 // The whole run: command line, directory walk, output assembly.
 #pragma once
 
-#include "udmf/target.hpp"
+#include "targets/target.hpp"
 #include "wad/console.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"

@@ -1,7 +1,7 @@
 // One TEXTMAP block per binary record. Each writer takes the record's bytes as stored in the map.
 #pragma once
 
-#include "udmf/map_context.hpp"
+#include "targets/map_context.hpp"
 #include "udmf/text_writer.hpp"
 
 #include <array>

@@ -1,5 +1,5 @@
 #include "udmf/blocks.hpp"
-#include "udmf/doom_translation.hpp"
+#include "targets/doom_translation.hpp"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "udmf/blocks.hpp"
-#include "udmf/doom_translation.hpp"
-#include "udmf/line_rules.hpp"
+#include "targets/doom_translation.hpp"
+#include "targets/line_rules.hpp"
 
 #include <array>
 #include <span>

@@ -2,7 +2,7 @@
 // binary map.
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
-#include "tests/udmf/block_case.hpp"
+#include "tests/support/block_case.hpp"
 
 #include <cmath>
 #include <cstdio>

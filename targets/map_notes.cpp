@@ -1,4 +1,4 @@
-#include "udmf/map_notes.hpp"
+#include "targets/map_notes.hpp"
 
 #include <array>
 #include <string_view>

@@ -1,11 +1,11 @@
-#include "udmf/first_read.hpp"
+#include "targets/first_read.hpp"
 
-#include "udmf/doom_translation.hpp"
-#include "udmf/fragglescript.hpp"
-#include "udmf/line_rules.hpp"
-#include "udmf/map_notes.hpp"
-#include "udmf/point_location.hpp"
-#include "udmf/record_reader.hpp"
+#include "targets/doom_translation.hpp"
+#include "targets/fragglescript.hpp"
+#include "targets/line_rules.hpp"
+#include "targets/map_notes.hpp"
+#include "targets/point_location.hpp"
+#include "map/record_reader.hpp"
 #include "wad/names.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // of each game, and Boom's generalized ranges.
 #pragma once
 
-#include "udmf/doom_translation.hpp"
+#include "targets/doom_translation.hpp"
 
 #include <cstdint>
 

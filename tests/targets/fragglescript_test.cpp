@@ -1,5 +1,5 @@
 // How a map's FraggleScript text is read: which sections it has and what "drown" says.
-#include "udmf/fragglescript.hpp"
+#include "targets/fragglescript.hpp"
 
 #include <gtest/gtest.h>
 

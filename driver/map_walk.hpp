@@ -1,9 +1,9 @@
 // Walks one map's lumps and writes its TEXTMAP text.
 #pragma once
 
-#include "udmf/first_read.hpp"
-#include "udmf/map_records.hpp"
-#include "udmf/target.hpp"
+#include "targets/first_read.hpp"
+#include "map/map_records.hpp"
+#include "targets/target.hpp"
 #include "wad/console.hpp"
 #include "wad/directory.hpp"
 #include "wad/output_file.hpp"

@@ -1,4 +1,4 @@
-#include "udmf/point_location.hpp"
+#include "targets/point_location.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "udmf/doom_line_tables.hpp"
+#include "targets/doom_line_tables.hpp"
 
 #include <array>
 #include <span>

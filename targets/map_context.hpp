@@ -2,8 +2,8 @@
 // first read of the map found.
 #pragma once
 
-#include "udmf/map_records.hpp"
-#include "udmf/target.hpp"
+#include "map/map_records.hpp"
+#include "targets/target.hpp"
 
 #include <cstdint>
 #include <string>

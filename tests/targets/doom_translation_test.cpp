@@ -3,8 +3,8 @@
 // value classes and the thing-flag rules.
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
-#include "tests/udmf/block_case.hpp"
-#include "udmf/doom_translation.hpp"
+#include "tests/support/block_case.hpp"
+#include "targets/doom_translation.hpp"
 
 #include <cctype>
 #include <fstream>

@@ -2,8 +2,8 @@
 // for a game: the ZDoom-namespace special, arguments, activation and flags.
 #pragma once
 
-#include "udmf/target.hpp"
-#include "udmf/zdoom_actions.hpp"
+#include "targets/target.hpp"
+#include "targets/zdoom_actions.hpp"
 
 #include <cstddef>
 #include <cstdint>

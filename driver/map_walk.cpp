@@ -1,7 +1,7 @@
-#include "udmf/map_walk.hpp"
+#include "driver/map_walk.hpp"
 
 #include "udmf/blocks.hpp"
-#include "udmf/record_reader.hpp"
+#include "map/record_reader.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/names.hpp"
 

@@ -1,4 +1,4 @@
-#include "udmf/line_rules.hpp"
+#include "targets/line_rules.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "udmf/fragglescript.hpp"
+#include "targets/fragglescript.hpp"
 
 #include <cctype>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // from the binary map and from the translated keys as the engine reads them back.
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
-#include "tests/udmf/block_case.hpp"
-#include "udmf/doom_translation.hpp"
+#include "tests/support/block_case.hpp"
+#include "targets/doom_translation.hpp"
 
 #include <cctype>
 #include <fstream>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "udmf/blocks.hpp"
-#include "udmf/doom_translation.hpp"
-#include "udmf/map_context.hpp"
-#include "udmf/map_records.hpp"
+#include "targets/doom_translation.hpp"
+#include "targets/map_context.hpp"
+#include "map/map_records.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Which side of which line faces a point: nearer lines, fans of lines at a vertex on the ray, rays
 // along horizontal edges and points on lines, each with the lines in both orders.
-#include "udmf/point_location.hpp"
+#include "targets/point_location.hpp"
 
 #include <gtest/gtest.h>
 
