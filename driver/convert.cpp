@@ -1,8 +1,8 @@
 #include "driver/convert.hpp"
 
 #include "driver/command_line.hpp"
-#include "map/map_lumps.hpp"
 #include "driver/map_walk.hpp"
+#include "map/map_lumps.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/directory.hpp"
 #include "wad/names.hpp"

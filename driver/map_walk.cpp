@@ -1,81 +1,70 @@
 #include "driver/map_walk.hpp"
 
-#include "udmf/blocks.hpp"
+#include "map/map_scan.hpp"
 #include "map/record_reader.hpp"
+#include "targets/blocks.hpp"
+#include "udmf/block_writers.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/names.hpp"
 
 #include <array>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The lumps the engine's map opener can do without: the node lumps and those after SECTORS.
-constexpr std::array<bool, kMapLumpCount> kOptionalToEngine = {
-    false, false, false, false, true, true, true, false, true, true, true, true};
-
-// The lumps a map's walk takes, in directory order.
-struct MapScan {
-    std::vector<LumpEntry> taken;
-    MapLumps lumps;
-    int64_t end = 0; // the cursor after the last lump taken
-    std::optional<LumpEntry> stopped_at;
-    std::string_view expected;
-};
-
-// Leaves the cursor where it was.
-MapScan scan_map(DirectoryCursor& cursor, bool engine_walk) {
-    const int64_t start = cursor.index;
-    MapScan scan;
-    scan.end = start;
-    LumpEntry entry;
-    bool have = read_entry(cursor, entry);
-    for (std::size_t k = 0; k < kMapLumpCount && have; ++k) {
-        if (name_contains(name_text(entry.name), kMapLumpOrder[k])) {
-            scan.taken.push_back(entry);
-            scan.lumps[k] = entry;
-            scan.end = cursor.index;
-            scan.stopped_at.reset();
-            have = read_entry(cursor, entry);
-            continue;
-        }
-        const bool optional = engine_walk && kOptionalToEngine[k];
-        if (!scan.stopped_at || !optional) {
-            scan.stopped_at = entry;
-            scan.expected = kMapLumpOrder[k];
-        }
-        // SCRIPTS belong to a map only right after its BEHAVIOR.
-        if (!optional || k == kBehavior)
-            break;
+template <typename Block, auto make, auto write>
+void make_and_write(TextWriter& w, const MapContext& map, int64_t index,
+                    const unsigned char* record, Block& block) {
+    if constexpr (std::is_same_v<decltype(make(map, index, record, block)), bool>) {
+        if (make(map, index, record, block))
+            write(w, block);
+    } else {
+        make(map, index, record, block);
+        write(w, block);
     }
-    cursor.index = start;
-    return scan;
 }
 
-void write_records(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
-                   std::size_t record_size, BlockWriter write_block, const MapContext& map,
-                   Console& console) {
+// One block at a time, made in the same record for every record of the lump.
+template <typename Block, auto make, auto write>
+void write_blocks(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
+                  std::size_t record_size, const MapContext& map, Console& console) {
+    Block block;
     read_records(
         in, entry, usable_lump_bytes(in, entry, console), record_size,
-        [&](int64_t index, const unsigned char* record) { write_block(w, map, index, record); },
+        [&](int64_t index, const unsigned char* record) {
+            make_and_write<Block, make, write>(w, map, index, record, block);
+        },
         read_at, &out.error);
+}
+
+template <typename Block, auto make, auto write>
+void write_record(TextWriter& w, const MapContext& map, int64_t index,
+                  const unsigned char* record) {
+    Block block;
+    make_and_write<Block, make, write>(w, map, index, record, block);
 }
 
 } // namespace
 
-bool is_node_lump(std::string_view name) {
-    return name_contains(name, "SSECTORS") || name_contains(name, "SEGS") ||
-           name_contains(name, "REJECT") || name_contains(name, "BLOCKMAP") ||
-           name_contains(name, "NODES");
-}
+const RecordWriter write_vertex_record =
+    write_record<VertexBlock, make_vertex_block, write_vertex_block>;
+const RecordWriter write_sector_record =
+    write_record<SectorBlock, make_sector_block, write_sector_block>;
+const RecordWriter write_sidedef_record =
+    write_record<SideBlock, make_side_block, write_side_block>;
+const RecordWriter write_linedef_record =
+    write_record<LineBlock, make_line_block, write_line_block>;
+const RecordWriter write_thing_record =
+    write_record<ThingBlock, make_thing_block, write_thing_block>;
 
 CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEntry& marker,
                          int32_t& entries_done, TargetChoice choice, const WadLookups& wad,
                          Console& console) {
     const TargetRules& rules = rules_of(choice.target);
-    const MapScan scan = scan_map(cursor, rules.as_engine_loads);
+    const MapScan scan = scan_map(cursor, rules.walk);
     MapContext map;
     map.format = scan.lumps[kBehavior] ? MapFormat::Hexen : MapFormat::Doom;
     if (map.format == MapFormat::Hexen)
@@ -103,17 +92,20 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
         if (is_node_lump(name)) {
             // Node data is rebuilt by the tools that read UDMF.
         } else if (name_contains(name, "SECTORS")) {
-            write_records(out, w, in, entry, kSectorSize, write_sector_block, map, console);
+            write_blocks<SectorBlock, make_sector_block, write_sector_block>(
+                out, w, in, entry, kSectorSize, map, console);
         } else if (name_contains(name, "SIDEDEFS")) {
-            write_records(out, w, in, entry, kSidedefSize, write_sidedef_block, map, console);
+            write_blocks<SideBlock, make_side_block, write_side_block>(out, w, in, entry,
+                                                                       kSidedefSize, map, console);
         } else if (name_contains(name, "LINEDEFS")) {
-            write_records(out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize,
-                          write_linedef_block, map, console);
+            write_blocks<LineBlock, make_line_block, write_line_block>(
+                out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize, map, console);
         } else if (name_contains(name, "VERTEXES")) {
-            write_records(out, w, in, entry, kVertexSize, write_vertex_block, map, console);
+            write_blocks<VertexBlock, make_vertex_block, write_vertex_block>(
+                out, w, in, entry, kVertexSize, map, console);
         } else if (name_contains(name, "THINGS")) {
-            write_records(out, w, in, entry, hexen ? kHexenThingSize : kDoomThingSize,
-                          write_thing_block, map, console);
+            write_blocks<ThingBlock, make_thing_block, write_thing_block>(
+                out, w, in, entry, hexen ? kHexenThingSize : kDoomThingSize, map, console);
         } else if (name_contains(name, "BEHAVIOR")) {
             carried.behavior_entry = entry;
         } else if (name_contains(name, "SCRIPT")) {

@@ -1,9 +1,11 @@
 // Walks one map's lumps and writes its TEXTMAP text.
 #pragma once
 
-#include "targets/first_read.hpp"
 #include "map/map_records.hpp"
+#include "targets/first_read.hpp"
+#include "targets/map_context.hpp"
 #include "targets/target.hpp"
+#include "udmf/text_writer.hpp"
 #include "wad/console.hpp"
 #include "wad/directory.hpp"
 #include "wad/output_file.hpp"
@@ -33,5 +35,8 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
                          int32_t& entries_done, TargetChoice choice, const WadLookups& wad,
                          Console& console);
 
-// SEGS, SSECTORS, NODES, REJECT and BLOCKMAP: dropped, since UDMF tools build their own nodes.
-bool is_node_lump(std::string_view name);
+// One record's block, as the map's target makes it and the writer formats it.
+using RecordWriter = void (*)(TextWriter& w, const MapContext& map, int64_t index,
+                              const unsigned char* record);
+extern const RecordWriter write_vertex_record, write_sector_record, write_sidedef_record,
+    write_linedef_record, write_thing_record;

@@ -4,8 +4,10 @@
 
 #include "wad/records.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 enum class MapFormat { Doom, Hexen };
@@ -18,12 +20,24 @@ inline constexpr std::size_t kDoomLinedefSize = 14;
 inline constexpr std::size_t kHexenThingSize = 20;
 inline constexpr std::size_t kDoomThingSize = 10;
 
-// A texture name: up to the first NUL, at most 8 bytes, as in lump names.
-inline std::string_view texture_name(const unsigned char* bytes) {
-    std::size_t length = 0;
-    while (length < kNameSize && bytes[length] != 0)
-        ++length;
-    return {reinterpret_cast<const char*>(bytes), length};
+// A texture name as stored: 8 bytes, of which those before the first NUL count, as in lump
+// names. Held whole, so that it is copied at once.
+struct TextureName {
+    char text[kNameSize];
+    uint8_t size;
+    std::string_view view() const { return {text, size}; }
+};
+inline TextureName texture_name(const unsigned char* bytes) {
+    TextureName name;
+    std::memcpy(name.text, bytes, kNameSize);
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    // The first byte that is 0 sets its top bit here; bytes after it may too.
+    const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+    const int first = std::endian::native == std::endian::little ? std::countr_zero(zeros)
+                                                                 : std::countl_zero(zeros);
+    name.size = static_cast<uint8_t>(zeros ? first / 8 : kNameSize);
+    return name;
 }
 
 struct Vertex {
@@ -35,7 +49,7 @@ inline Vertex decode_vertex(const unsigned char* p) {
 
 struct Sector {
     int16_t floor_height, ceiling_height;
-    std::string_view floor_texture, ceiling_texture;
+    TextureName floor_texture, ceiling_texture;
     int16_t light_level, special, tag;
 };
 inline Sector decode_sector(const unsigned char* p) {
@@ -45,7 +59,7 @@ inline Sector decode_sector(const unsigned char* p) {
 
 struct Sidedef {
     int16_t x_offset, y_offset;
-    std::string_view upper_texture, lower_texture, middle_texture;
+    TextureName upper_texture, lower_texture, middle_texture;
     uint16_t sector;
 };
 inline Sidedef decode_sidedef(const unsigned char* p) {
@@ -93,4 +107,12 @@ struct DoomThing {
 };
 inline DoomThing decode_doom_thing(const unsigned char* p) {
     return {read_s16(p), read_s16(p + 2), read_s16(p + 4), read_s16(p + 6), read_u16(p + 8)};
+}
+
+// A side number as the binary loader fixes it: one that no sidedef has becomes 0, then a
+// missing front side 0. A missing back side stays missing.
+inline uint16_t loaded_side(uint16_t side, bool front, std::size_t sidedef_count) {
+    if (side != 0xFFFF && side >= sidedef_count)
+        side = 0;
+    return front && side == 0xFFFF ? 0 : side;
 }

@@ -2,6 +2,7 @@
 // for a game: the ZDoom-namespace special, arguments, activation and flags.
 #pragma once
 
+#include "targets/block_records.hpp"
 #include "targets/target.hpp"
 #include "targets/zdoom_actions.hpp"
 
@@ -53,10 +54,6 @@ int16_t sector_special_key(int64_t translated);
 
 // MBF21's alternative damage without its kill-monsters bit cannot ride on bit 15 of the
 // signed key, which brings that bit back; for its two death kinds the damage keys say it.
-struct SectorDamage {
-    int64_t amount, interval, leakiness;
-    std::string_view type;
-};
 struct SectorKeys {
     int16_t special;
     const SectorDamage* damage = nullptr; // none: the special alone sets everything up

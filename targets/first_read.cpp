@@ -1,11 +1,11 @@
 #include "targets/first_read.hpp"
 
+#include "map/record_reader.hpp"
 #include "targets/doom_translation.hpp"
 #include "targets/fragglescript.hpp"
 #include "targets/line_rules.hpp"
 #include "targets/map_notes.hpp"
 #include "targets/point_location.hpp"
-#include "map/record_reader.hpp"
 #include "wad/names.hpp"
 
 #include <algorithm>
@@ -297,7 +297,7 @@ void find_translucency_maps(InputFile& in, const LumpEntry* sidedefs, const WadL
     for (const auto& [line, front] : facts.translucency_fronts) {
         unsigned char sidedef[kSidedefSize];
         if (read_record(in, sidedefs, front, kSidedefSize, sidedef) &&
-            wad.translucency_maps.count(upper(decode_sidedef(sidedef).middle_texture)))
+            wad.translucency_maps.count(upper(decode_sidedef(sidedef).middle_texture.view())))
             add(noted(facts, Note::TranslucencyMaps), line);
     }
 }

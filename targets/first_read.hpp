@@ -2,8 +2,8 @@
 // does to others elsewhere in the map, and what the output cannot say of it.
 #pragma once
 
-#include "targets/map_context.hpp"
 #include "map/map_lumps.hpp"
+#include "targets/map_context.hpp"
 #include "wad/console.hpp"
 #include "wad/directory.hpp"
 #include "wad/input_file.hpp"

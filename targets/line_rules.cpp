@@ -6,11 +6,12 @@ namespace {
 // specials that carry the line's id or flags in an argument.
 constexpr std::array<HexenSpecialRow, 11> kHexenSpecials = {{
     {1, // Polyobj_StartLine
-     {{special_field(), field("arg0", kArg0), field("arg1", kArg1), field("arg2", kArg2)}},
+     {{special_field(), field(LineSlot::Arg0, kArg0), field(LineSlot::Arg1, kArg1),
+       field(LineSlot::Arg2, kArg2)}},
      {.id = kArg3, .cleared = kArg3}},
     {5, // Polyobj_ExplicitLine
-     {{special_field(), field("arg0", kArg0), field("arg1", kArg1), field("arg2", kArg2),
-       field("arg3", kArg3), zero_field("arg4")}},
+     {{special_field(), field(LineSlot::Arg0, kArg0), field(LineSlot::Arg1, kArg1),
+       field(LineSlot::Arg2, kArg2), field(LineSlot::Arg3, kArg3), zero_field(LineSlot::Arg4)}},
      {.id = kArg4, .cleared = kArg4}},
     {kLineIdentification, // Line_SetIdentification: nothing left of it but the id and flags
      {},
@@ -24,15 +25,17 @@ constexpr std::array<HexenSpecialRow, 11> kHexenSpecials = {{
       .arg0_high = kArg4,
       .late_id = true}},
     {181, // Plane_Align
-     {{special_field(), field("arg0", kArg0), field("arg1", kArg1), zero_field("arg2")}},
+     {{special_field(), field(LineSlot::Arg0, kArg0), field(LineSlot::Arg1, kArg1),
+       zero_field(LineSlot::Arg2)}},
      {.id = kArg2, .cleared = kArg2}},
     {190, {}, {.id = kArg0, .when = IdWhen::Arg1Is3}}, // Static_Init
     {kTranslucentLine, {}, {.id = kArg0, .cleared = kArg3, .flags = kArg3}},
     {215, // Teleport_Line
-     {{special_field(), field("id", kArg0), zero_field("arg0"), field("arg1", kArg1)}},
+     {{special_field(), field(LineSlot::Id, kArg0), zero_field(LineSlot::Arg0),
+       field(LineSlot::Arg1, kArg1)}},
      {.id = kArg0, .cleared = kArg0}},
     {222, // Scroll_Texture_Model
-     {{special_field(), zero_field("id"), field("scrollbits", kArg1)}},
+     {{special_field(), zero_field(LineSlot::Id), field(LineSlot::ScrollBits, kArg1)}},
      {.id = kArg0}},
     {0, {}, {}},
 }};

@@ -2,10 +2,10 @@
 // flags in their arguments, and the translucency specials of both formats.
 #pragma once
 
-#include "udmf/blocks.hpp"
-#include "targets/doom_translation.hpp"
-#include "targets/map_context.hpp"
 #include "map/map_records.hpp"
+#include "targets/doom_translation.hpp"
+#include "targets/flag_rows.hpp"
+#include "targets/map_context.hpp"
 
 #include <array>
 #include <cstdint>
@@ -16,20 +16,22 @@
 inline constexpr uint8_t kArg0 = 0, kArg1 = 1, kArg2 = 2, kArg3 = 3, kArg4 = 4;
 using Arg = std::optional<uint8_t>; // none: no argument plays the part
 
-// Where a written value comes from: one of the arguments, the special's own number, or 0.
+// The keys a special's fields can go to, and where a value comes from: one of the arguments,
+// the special's own number, or 0.
+enum class LineSlot : uint8_t { None, Special, Id, ScrollBits, Arg0, Arg1, Arg2, Arg3, Arg4 };
 struct SpecialField {
-    std::string_view key;
+    LineSlot slot = LineSlot::None;
     enum class From : uint8_t { Arg, Special, Zero } from = From::Arg;
     uint8_t arg = 0;
 };
-inline constexpr SpecialField field(std::string_view key, uint8_t arg) {
-    return {key, SpecialField::From::Arg, arg};
+inline constexpr SpecialField field(LineSlot slot, uint8_t arg) {
+    return {slot, SpecialField::From::Arg, arg};
 }
 inline constexpr SpecialField special_field() {
-    return {"special", SpecialField::From::Special};
+    return {LineSlot::Special, SpecialField::From::Special};
 }
-inline constexpr SpecialField zero_field(std::string_view key) {
-    return {key, SpecialField::From::Zero};
+inline constexpr SpecialField zero_field(LineSlot slot) {
+    return {slot, SpecialField::From::Zero};
 }
 
 enum class IdWhen : int8_t { Always, Arg1Has8, Arg1Is3 };
@@ -50,7 +52,7 @@ struct HexenSpecialRow {
     uint8_t special;
     // Default target: these fields, each written even when 0 (none listed: the special and its
     // non-zero arguments).
-    std::array<SpecialField, 6> fields; // up to the first without a key
+    std::array<SpecialField, 6> fields; // up to the first without a slot
     EngineLineId engine;
 };
 

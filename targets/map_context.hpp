@@ -1,5 +1,5 @@
-// What every block writer of one map needs to know: the map's format, the target, and what a
-// first read of the map found.
+// What a target needs to know of a map for each of its blocks: the map's format, the target,
+// and what a first read of the map found.
 #pragma once
 
 #include "map/map_records.hpp"
@@ -38,11 +38,3 @@ struct MapContext {
     // What the output cannot say of the map, one line each.
     std::vector<std::string> notes;
 };
-
-// A side number as the binary loader fixes it: one that no sidedef has becomes 0, then a
-// missing front side 0. A missing back side stays missing.
-inline uint16_t loaded_side(uint16_t side, bool front, std::size_t sidedef_count) {
-    if (side != 0xFFFF && side >= sidedef_count)
-        side = 0;
-    return front && side == 0xFFFF ? 0 : side;
-}

@@ -4,6 +4,8 @@
 // hold one column per target.
 #pragma once
 
+#include "map/map_scan.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +30,10 @@ inline constexpr std::size_t column(Target target) {
 // What each target does beyond its table columns, so that a target is a row here and its
 // columns in the writers' tables.
 struct TargetRules {
-    // The maps read as the engine loads them: missing node lumps passed over, a first read of
-    // each map, side numbers fixed, text maps copied, marker data kept, notes.
+    // The maps read as the engine loads them: a first read of each map, side numbers fixed,
+    // text maps copied, marker data kept, notes.
     bool as_engine_loads;
+    MapWalk walk;
     // Doom-format lines, sectors and things translated for the game, in this namespace.
     bool translates_doom_maps;
     std::string_view doom_namespace;
@@ -38,9 +41,9 @@ struct TargetRules {
     Target hexen_maps_as;
 };
 inline constexpr std::array<TargetRules, kTargetCount> kTargetRules = {{
-    {false, false, "ZDoomTranslated", Target::Default},
-    {true, false, "ZDoomTranslated", Target::Engine},
-    {true, true, "ZDoom", Target::Engine},
+    {false, MapWalk::Standard, false, "ZDoomTranslated", Target::Default},
+    {true, MapWalk::AsEngineLoads, false, "ZDoomTranslated", Target::Engine},
+    {true, MapWalk::AsEngineLoads, true, "ZDoom", Target::Engine},
 }};
 inline const TargetRules& rules_of(Target target) {
     return kTargetRules[column(target)];

@@ -40,24 +40,22 @@ void finish_text(TextWriter& w) {
     w.used = w.capacity = 0;
 }
 
-void decimal_field(TextWriter& w, std::string_view key, int64_t numerator, int64_t denominator,
-                   int decimals) {
+char* put_decimal_field(char* at, std::string_view key_is, int64_t numerator, int64_t denominator,
+                        int decimals) {
     int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
     // Rounded to the nearest unit of the last decimal, a half upward.
     const int64_t units = (2 * numerator * scale + denominator) / (2 * denominator);
-    char* at = put(put(text_room(w, key.size() + 30 + decimals), key), " = ");
-    at = put_int(at, units / scale);
+    at = put_int(put(at, key_is), units / scale);
     *at++ = '.';
     for (int64_t digit = scale / 10; digit > 0; digit /= 10)
         *at++ = static_cast<char>('0' + units / digit % 10);
-    at = put(at, ";\n");
-    w.used = static_cast<std::size_t>(at - w.buffer);
+    return put(at, ";\n");
 }
 
-void string_field(TextWriter& w, std::string_view key, std::string_view value) {
-    char* at = put(put(text_room(w, key.size() + 2 * value.size() + 7), key), " = \"");
+char* put_string_field(char* at, std::string_view key_is, std::string_view value) {
+    at = put(put(at, key_is), "\"");
     bool plain = true;
     for (char c : value)
         plain &= c != '"' && c != '\\';
@@ -70,6 +68,5 @@ void string_field(TextWriter& w, std::string_view key, std::string_view value) {
             *at++ = c;
         }
     }
-    at = put(at, "\";\n");
-    w.used = static_cast<std::size_t>(at - w.buffer);
+    return put(at, "\";\n");
 }

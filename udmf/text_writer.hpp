@@ -82,39 +82,44 @@ inline void raw_text(TextWriter& w, std::string_view text) {
     w.used = static_cast<std::size_t>(at - w.buffer);
 }
 
-// "keyword //keyword INDEX \n{\n"
-inline void open_block(TextWriter& w, std::string_view keyword, int64_t index) {
-    char* at = text_room(w, 2 * keyword.size() + 30);
-    at = put(put(at, keyword), " //");
-    at = put_int(put(put(at, keyword), " "), index);
-    at = put(at, " \n{\n");
+// A block is written by making room for its longest form once, with begin_block, and then
+// putting every piece through one pointer; end_block takes the pointer back.
+inline char* begin_block(TextWriter& w, std::size_t most) {
+    return text_room(w, most);
+}
+inline void end_block(TextWriter& w, char* at) {
     w.used = static_cast<std::size_t>(at - w.buffer);
 }
 
-inline void close_block(TextWriter& w) {
-    raw_text(w, "}\n\n");
+// The room each piece can take beyond its key and text.
+inline constexpr std::size_t kFieldRoom = 32;
+
+// "keyword //keyword INDEX \n{\n", from its fixed part "keyword //keyword ".
+inline char* put_open(char* at, std::string_view head, int64_t index) {
+    return put(put_int(put(at, head), index), " \n{\n");
+}
+inline char* put_close(char* at) {
+    return put(at, "}\n\n");
 }
 
-inline void int_field(TextWriter& w, std::string_view key, int64_t value) {
-    char* at = put(put(text_room(w, key.size() + 26), key), " = ");
-    at = put(put_int(at, value), ";\n");
-    w.used = static_cast<std::size_t>(at - w.buffer);
+// Each field from its fixed part "key = ".
+inline char* put_int_field(char* at, std::string_view key_is, int64_t value) {
+    return put(put_int(put(at, key_is), value), ";\n");
 }
-
 // Map coordinates carry ".0" after the integer.
-inline void coord_field(TextWriter& w, std::string_view key, int64_t value) {
-    char* at = put(put(text_room(w, key.size() + 28), key), " = ");
-    at = put(put_int(at, value), ".0;\n");
-    w.used = static_cast<std::size_t>(at - w.buffer);
+inline char* put_coord_field(char* at, std::string_view key_is, int64_t value) {
+    return put(put_int(put(at, key_is), value), ".0;\n");
 }
-
-inline void bool_field(TextWriter& w, std::string_view key) {
-    char* at = put(put(text_room(w, key.size() + 9), key), " = true;\n");
-    w.used = static_cast<std::size_t>(at - w.buffer);
+inline char* put_true_field(char* at, std::string_view key) {
+    return put(put(at, key), " = true;\n");
 }
-
-// numerator / denominator, from 0 up, with a fixed number of decimals, all printed.
-void decimal_field(TextWriter& w, std::string_view key, int64_t numerator, int64_t denominator,
-                   int decimals);
-// Quoted, with '"' and '\' escaped so that every UDMF parser reads the name back.
-void string_field(TextWriter& w, std::string_view key, std::string_view value);
+// A value's token text as a text map wrote it.
+inline char* put_token_field(char* at, std::string_view key, std::string_view token) {
+    return put(put(put(put(at, key), " = "), token), ";\n");
+}
+// numerator / denominator, from 0 up, with a fixed number of decimals (at most 9), all printed.
+char* put_decimal_field(char* at, std::string_view key_is, int64_t numerator, int64_t denominator,
+                        int decimals);
+// Quoted, with '"' and '\' escaped so that every UDMF parser reads the name back: room for
+// twice the value.
+char* put_string_field(char* at, std::string_view key_is, std::string_view value);

@@ -1,7 +1,7 @@
 // A record's bytes in, the exact block text out.
 #pragma once
 
-#include "udmf/blocks.hpp"
+#include "driver/map_walk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct BlockCase {
     Game game = Game::Doom;
 };
 
-inline void check_blocks(BlockWriter write, const std::vector<BlockCase>& cases) {
+inline void check_blocks(RecordWriter write, const std::vector<BlockCase>& cases) {
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.what);
         TextWriter w;

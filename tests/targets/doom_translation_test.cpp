@@ -303,12 +303,12 @@ TEST(DoomTranslation, LineFlagBitsOfBothGames) {
     cases.push_back(translated_line("Heretic: 0x0800 is no mask", Game::Heretic, 0x0E01, 0, 0,
                                     "id = 0;\nblocking = true;\npassuse = true;\n"
                                     "midtex3d = true;\n"));
-    check_blocks(write_linedef_block, cases);
+    check_blocks(write_linedef_record, cases);
 }
 
 TEST(DoomTranslation, LineBlocks) {
     check_blocks(
-        write_linedef_block,
+        write_linedef_record,
         {
             translated_line("door: use, repeat, monster", Game::Doom, 0, 1, 0,
                             "id = 0;\nspecial = 12;\narg1 = 16;\narg2 = 150;\n"
@@ -355,7 +355,7 @@ TEST(DoomTranslation, ThingFlagRules) {
                          kTranslated};
     };
     check_blocks(
-        write_thing_block,
+        write_thing_record,
         {
             thing("every mode by default", 0x0007,
                   skills + "single = true;\ncoop = true;\ndm = true;\n"),
@@ -399,7 +399,7 @@ TEST(DoomTranslation, EveryThingFlagsWord) {
             MapContext map;
             map.target = target;
             const std::string record = doom_thing_record(8, 16, 90, 3001, flags);
-            write_thing_block(w, map, 0, reinterpret_cast<const unsigned char*>(record.data()));
+            write_thing_record(w, map, 0, reinterpret_cast<const unsigned char*>(record.data()));
             const std::string expected =
                 "thing //thing 0 \n{\nx = 8.0;\ny = 16.0;\nangle = 90;\ntype = 3001;\n" + keys +
                 "}\n\n";

@@ -63,7 +63,7 @@ BlockCase sector(const std::string& what, MapFormat format, int special, int tag
 // the special is read back as the same 16 bits.
 TEST(EngineProfile, SectorSpecialAndDropActors) {
     check_blocks(
-        write_sector_block,
+        write_sector_record,
         {
             sector("Doom secret, untagged", kDoom, 9, 0,
                    "special = 9;\nid = 0;\ndropactors = true;\n"),
@@ -77,7 +77,7 @@ TEST(EngineProfile, SectorSpecialAndDropActors) {
 }
 
 TEST(EngineProfile, DoomLinesCarryTheirTagAsArg0) {
-    check_blocks(write_linedef_block,
+    check_blocks(write_linedef_record,
                  {
                      doom_line("tag with special", 0, 11, 7, "id = 7;\nspecial = 11;\narg0 = 7;\n"),
                      doom_line("tag without special", 0, 0, 7, "id = 7;\narg0 = 7;\n"),
@@ -89,7 +89,7 @@ TEST(EngineProfile, DoomLinesCarryTheirTagAsArg0) {
 
 TEST(EngineProfile, DoomLineBitsAsTheEngineReadsThem) {
     check_blocks(
-        write_linedef_block,
+        write_linedef_record,
         {
             doom_line("3D middle texture", 0x0400, 0, 0, "id = 0;\nmidtex3d = true;\n"),
             doom_line("MBF21 blocks players", 0x2000, 0, 0, "id = 0;\nblockplayers = true;\n"),
@@ -108,7 +108,7 @@ TEST(EngineProfile, DoomLineBitsAsTheEngineReadsThem) {
 }
 
 TEST(EngineProfile, DoomThingModesAsTheEngineReadsThem) {
-    check_blocks(write_thing_block,
+    check_blocks(write_thing_record,
                  {
                      doom_thing("every mode", 0x0007,
                                 kSkills + "single = true;\ncoop = true;\ndm = true;\n"),
@@ -125,7 +125,7 @@ TEST(EngineProfile, DoomThingModesAsTheEngineReadsThem) {
 
 TEST(EngineProfile, HexenThingClassesAndExtensions) {
     check_blocks(
-        write_thing_block,
+        write_thing_record,
         {{"every extra bit", kHexen, 0, hexen_thing_record(3, 0, 0, 0, 0, 1, 0x7FF0, 0, {}),
           "thing //thing 0 \n{\nid = 3;\nx = 0.0;\ny = 0.0;\nheight = 0.0;\nangle = 0;\n"
           "type = 1;\ndormant = true;\nclass1 = true;\nclass2 = true;\nclass3 = true;\n"
@@ -135,7 +135,7 @@ TEST(EngineProfile, HexenThingClassesAndExtensions) {
 }
 
 TEST(EngineProfile, HexenActivationsWriteNoKeyTwice) {
-    check_blocks(write_linedef_block,
+    check_blocks(write_linedef_record,
                  {
                      hexen_line("flags 0", 0, 0, {}, "playercross = true;\n"),
                      hexen_line("impact", 3 << 10, 0, {}, "impact = true;\nmissilecross = true;\n"),
@@ -149,7 +149,7 @@ TEST(EngineProfile, HexenActivationsWriteNoKeyTwice) {
 TEST(EngineProfile, HexenLineIdsMoveToId) {
     const std::string use = "playeruse = true;\n";
     check_blocks(
-        write_linedef_block,
+        write_linedef_record,
         {
             hexen_line("121: no special; id, the arguments as stored, and flags", kUse, 121,
                        {7, 0x31, 9, 0, 1},
@@ -283,7 +283,7 @@ TEST(EngineProfile, AlphaOfEveryAmount) {
                     format == kDoom ? doom_linedef_record(1, 2, 0, 0, 5, 0, 0xFFFF)
                                     : hexen_linedef_record(1, 2, kUse, 121, {5}, 0, 0xFFFF);
                 TextWriter w;
-                write_linedef_block(w, map, 1,
+                write_linedef_record(w, map, 1,
                                     reinterpret_cast<const unsigned char*>(record.data()));
                 const std::string text(text_of(w));
                 const std::size_t at = text.find("alpha = ");

@@ -124,7 +124,7 @@ TEST(SectorSetUp, EveryValueOfBothGames) {
             map.target = Target::Translated;
             map.game = game;
             const std::string record = sector_record(0, 8, "F", "C", 160, raw, 0);
-            write_sector_block(w, map, 0, reinterpret_cast<const unsigned char*>(record.data()));
+            write_sector_record(w, map, 0, reinterpret_cast<const unsigned char*>(record.data()));
             const bool same = set_up_from_block(std::string(text_of(w))) == set_up(expected, {});
             const bool noted = kills_monsters_only_in_binary(expected) ||
                                exit_kills_monsters_when_converted(expected);
@@ -154,7 +154,7 @@ TEST(SectorSetUp, DeathAndExitSectors) {
                          Target::Translated};
     };
     check_blocks(
-        write_sector_block,
+        write_sector_record,
         {
             sector("instant death", 0x1000,
                    "special = 0;\ndamageamount = 999999;\ndamageinterval = 1;\nleakiness = 0;\n"

@@ -4,7 +4,7 @@
 namespace {
 
 TEST(GeometryBlocks, Vertices) {
-    check_blocks(write_vertex_block,
+    check_blocks(write_vertex_record,
                  {{"origin", kDoom, 0, vertex_record(0, 0),
                    "vertex //vertex 0 \n{\nx = 0.0;\ny = 0.0;\n}\n\n"},
                   {"extremes", kHexen, 65535, vertex_record(-32768, 32767),
@@ -14,7 +14,7 @@ TEST(GeometryBlocks, Vertices) {
 TEST(GeometryBlocks, Sectors) {
     const std::string head = "sector //sector 7 \n{\nheightfloor = -8;\nheightceiling = 256;\n";
     check_blocks(
-        write_sector_block,
+        write_sector_record,
         {{"doom, untagged", kDoom, 7, sector_record(-8, 256, "FLAT1", "F_SKY1", 192, 9, 0),
           head + "texturefloor = \"FLAT1\";\ntextureceiling = \"F_SKY1\";\ntype = 9;\nid = 0;\n"
                  "lightlevel = 192;\n}\n\n"},
@@ -41,7 +41,7 @@ TEST(GeometryBlocks, Sidedefs) {
     std::string after_nul = sidedef_record(0, 0, "-", "-", "-", 1);
     after_nul.replace(4, 8, std::string("AB\0CDEFG", 8)); // bytes after a NUL are not the name
     check_blocks(
-        write_sidedef_block,
+        write_sidedef_record,
         {{"no textures, no offsets", kDoom, 0, sidedef_record(0, 0, "-", "-", "-", 3),
           "sidedef //sidedef 0 \n{\nsector = 3;\n}\n\n"},
          {"one-character names are left out too", kDoom, 1, sidedef_record(0, -4, "A", "", "B", 0),

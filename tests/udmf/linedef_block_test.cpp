@@ -23,7 +23,7 @@ constexpr int kUse = 1 << 10;
 
 TEST(LinedefBlocks, HexenSpecials) {
     check_blocks(
-        write_linedef_block,
+        write_linedef_record,
         {
             hexen_case("no special, flags 0: playercross twice", 0, 0, {},
                        "playercross = true;\nplayercross = true;\n"),
@@ -58,7 +58,7 @@ TEST(LinedefBlocks, HexenSpecials) {
 
 TEST(LinedefBlocks, HexenFlagsAndActivation) {
     check_blocks(
-        write_linedef_block,
+        write_linedef_record,
         {
             hexen_case("activation 0 with a flag: playercross once", 0x0004, 0, {},
                        "twosided = true;\nplayercross = true;\n"),
@@ -88,7 +88,7 @@ TEST(LinedefBlocks, Doom) {
         return doom_linedef_record(1, 2, flags, special, tag, 0, 0xFFFF);
     };
     check_blocks(
-        write_linedef_block,
+        write_linedef_record,
         {
             {"flags 0: no flag lines at all", kDoom, 3, doom(0, 0, 0), kHead + "id = 0;\n" + kTail},
             {"tag, special, shared bits", kDoom, 3, doom(0x01FF, 11, 7),
@@ -129,7 +129,7 @@ TEST(LinedefBlocks, AlphaOfEveryArgumentRoundsHalfUp) {
         const std::string record = hexen(kUse, 208, {0, arg});
         MapContext map;
         map.format = kHexen;
-        write_linedef_block(w, map, 3, reinterpret_cast<const unsigned char*>(record.data()));
+        write_linedef_record(w, map, 3, reinterpret_cast<const unsigned char*>(record.data()));
         EXPECT_EQ(text_of(w), kHead + "alpha = " + alpha_by_decimal_rounding(arg) +
                                   ";\nrenderstyle = \"translucent\";\nplayeruse = true;\n" + kTail);
     }

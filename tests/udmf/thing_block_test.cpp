@@ -22,7 +22,7 @@ BlockCase doom_case(const std::string& what, int flags, const std::string& lines
 
 TEST(ThingBlocks, Hexen) {
     check_blocks(
-        write_thing_block,
+        write_thing_record,
         {
             hexen_case("all skills, no modes", 0x0007, 0, {}, kSkills + "special = 0;\n"),
             hexen_case("every mode bit", 0x0718, 0, {},
@@ -41,7 +41,7 @@ TEST(ThingBlocks, Hexen) {
 
 TEST(ThingBlocks, Doom) {
     check_blocks(
-        write_thing_block,
+        write_thing_record,
         {
             doom_case("0x0007", 0x0007, kSkills + "single = true;\n"),
             doom_case("0x0017", 0x0017, kSkills + "single = true;\ndm = true;\ncoop = true;\n"),

@@ -1,5 +1,6 @@
-#include "udmf/blocks.hpp"
+#include "targets/blocks.hpp"
 #include "targets/doom_translation.hpp"
+#include "targets/flag_rows.hpp"
 #include "targets/line_rules.hpp"
 
 #include <array>
@@ -36,10 +37,14 @@ constexpr std::array<FlagRow, 3> kHexenHighLineFlags = {{
 
 constexpr uint16_t kRepeatSpecial = 0x0200;
 
+constexpr BoolKey kWrapMidTexKey{"wrapmidtex"}, kMidTex3dKey{"midtex3d"},
+    kPlayerCrossKey{"playercross"}, kRepeatSpecialKey{"repeatspecial"},
+    kMonsterActivateKey{"monsteractivate"};
+
 // The keys of each activation type, (flags >> 10) & 7, by target. As the engine reads them,
 // an impact line is also crossed by projectiles, and a use-through line lets the use pass
 // instead of blocking.
-using ActivationKeys = std::array<std::string_view, 2>;
+using ActivationKeys = std::array<BoolKey, 2>;
 constexpr std::array<std::array<ActivationKeys, 2>, 8> kActivations = {{
     {{{"playercross"}, {"playercross"}}},
     {{{"playeruse"}, {"playeruse"}}},
@@ -64,15 +69,13 @@ constexpr std::array<ActivationKeys, 7> kTranslatedActivations = {{
 
 // How each target writes a translucency amount. The default text keeps amount / 256 to two
 // decimals; the engine holds amount / 255, and four decimals give every amount back.
-struct AlphaForm {
-    int decimals;
-    int64_t divisor;
-};
-constexpr std::array<AlphaForm, kTargetCount> kAlphaForms = {{{2, 256}, {4, 255}, {4, 255}}};
+constexpr std::array<Fraction, kTargetCount> kAlphaForms = {
+    {{0, 256, 2}, {0, 255, 4}, {0, 255, 4}}};
 
-void write_alpha(TextWriter& w, Target target, uint8_t amount) {
-    const AlphaForm form = kAlphaForms[column(target)];
-    decimal_field(w, "alpha", amount, form.divisor, form.decimals);
+Fraction alpha_of(Target target, uint8_t amount) {
+    Fraction form = kAlphaForms[column(target)];
+    form.numerator = amount;
+    return form;
 }
 
 // A side as written: none is -1; the engine targets write the side the binary loader gives
@@ -95,43 +98,75 @@ unsigned loaded_flags(const MapContext& map, int64_t index, unsigned flags) {
                                                                         : flags;
 }
 
-void write_keys(TextWriter& w, const ActivationKeys& keys) {
-    for (std::string_view key : keys)
+void add_keys(KeyList& list, const ActivationKeys& keys) {
+    for (const BoolKey& key : keys)
         if (!key.empty())
-            bool_field(w, key);
+            add_key(list, key);
 }
 
 // Lines that translucency specials elsewhere in the map name by their id.
-void write_named_translucency(TextWriter& w, const MapContext& map, std::optional<int64_t> id) {
+void add_named_translucency(LineBlock& block, const MapContext& map, std::optional<int64_t> id) {
     if (map.translucent_ids.empty() || !id)
         return;
     auto found = map.translucent_ids.find(*id);
     if (found == map.translucent_ids.end())
         return;
-    write_alpha(w, map.target, found->second.amount);
-    string_field(w, "renderstyle", found->second.additive ? "add" : "translucent");
+    block.alpha = alpha_of(map.target, found->second.amount);
+    block.render_style = found->second.additive ? "add" : "translucent";
 }
 
-void write_sides_and_vertices(TextWriter& w, const MapContext& map, uint16_t front, uint16_t back,
-                              uint16_t v1, uint16_t v2) {
-    int_field(w, "sidefront", side_number(map, front, true));
-    int_field(w, "sideback", side_number(map, back, false));
-    int_field(w, "v1", v1);
-    int_field(w, "v2", v2);
-    close_block(w);
+void start_line(LineBlock& block, int64_t index, LineOrder order) {
+    block.index = index;
+    block.order = order;
+    block.special.reset();
+    block.id.reset();
+    block.extra_flags.reset();
+    block.scroll_bits.reset();
+    block.args.written = 0;
+    clear_keys(block.special_flags);
+    block.alpha.reset();
+    block.render_style = {};
+    clear_keys(block.flags);
+    block.kept = {};
 }
 
-void write_default_hexen_special(TextWriter& w, const HexenLinedef& line,
-                                 const HexenSpecialRow* row) {
+void set_sides_and_vertices(LineBlock& block, const MapContext& map, uint16_t front, uint16_t back,
+                            uint16_t v1, uint16_t v2) {
+    block.side_front = side_number(map, front, true);
+    block.side_back = side_number(map, back, false);
+    block.v1 = v1;
+    block.v2 = v2;
+}
+
+void set_field(LineBlock& block, LineSlot slot, int64_t value) {
+    switch (slot) {
+    case LineSlot::None:
+        break;
+    case LineSlot::Special:
+        block.special = value;
+        break;
+    case LineSlot::Id:
+        block.id = value;
+        break;
+    case LineSlot::ScrollBits:
+        block.scroll_bits = value;
+        break;
+    default:
+        set_arg(block.args,
+                static_cast<std::size_t>(slot) - static_cast<std::size_t>(LineSlot::Arg0), value);
+    }
+}
+
+void default_hexen_special(LineBlock& block, const HexenLinedef& line, const HexenSpecialRow* row) {
     const uint8_t* args = line.args;
-    if (row && !row->fields[0].key.empty()) {
+    if (row && row->fields[0].slot != LineSlot::None) {
         for (const SpecialField& field : row->fields) {
-            if (field.key.empty())
+            if (field.slot == LineSlot::None)
                 break;
             const int64_t value = field.from == SpecialField::From::Special ? line.special
                                   : field.from == SpecialField::From::Zero  ? 0
                                                                             : args[field.arg];
-            int_field(w, field.key, value);
+            set_field(block, field.slot, value);
         }
         return;
     }
@@ -140,34 +175,33 @@ void write_default_hexen_special(TextWriter& w, const HexenLinedef& line,
         return;
     case kLineIdentification:
         if (args[1] & 0x10) {
-            bool_field(w, "wrapmidtex");
+            add_key(block.special_flags, kWrapMidTexKey);
         } else if (args[1] & 0x20) {
-            bool_field(w, "midtex3d");
+            add_key(block.special_flags, kMidTex3dKey);
         } else {
-            int_field(w, "special", line.special);
-            int_field(w, "id", args[0]);
-            int_field(w, "extraflags", args[1]);
+            block.special = line.special;
+            block.id = args[0];
+            block.extra_flags = args[1];
         }
         return;
     case kTranslucentLine:
-        write_alpha(w, Target::Default, args[1]);
-        string_field(w, "renderstyle", args[2] != 0 ? "add" : "translucent");
+        block.alpha = alpha_of(Target::Default, args[1]);
+        block.render_style = args[2] != 0 ? "add" : "translucent";
         return;
     default:
-        int_field(w, "special", line.special);
-        write_nonzero_args(w, line.args);
+        block.special = line.special;
+        set_nonzero_args(block.args, line.args);
     }
 }
 
 // Returns the line's id, if it has one.
-std::optional<int64_t> write_engine_hexen_special(TextWriter& w, const HexenLinedef& line,
-                                                  const HexenSpecialRow* row) {
+std::optional<int64_t> engine_hexen_special(LineBlock& block, const HexenLinedef& line,
+                                            const HexenSpecialRow* row) {
     int64_t args[5] = {line.args[0], line.args[1], line.args[2], line.args[3], line.args[4]};
     if (line.special != 0 && (!row || row->engine.special_kept))
-        int_field(w, "special", line.special);
+        block.special = line.special;
     const std::optional<int64_t> id = engine_hexen_line_id(line, row);
-    if (id)
-        int_field(w, "id", *id);
+    block.id = id;
     if (row) {
         const EngineLineId& rule = row->engine;
         if (!id && rule.arg0_high)
@@ -175,92 +209,93 @@ std::optional<int64_t> write_engine_hexen_special(TextWriter& w, const HexenLine
         if (rule.cleared)
             args[*rule.cleared] = 0;
     }
-    write_nonzero_args(w, args);
+    set_nonzero_args(block.args, args);
     if (row && row->engine.flags)
-        write_flags(w, line.args[*row->engine.flags], kLineIdFlags);
+        add_flag_keys(block.special_flags, line.args[*row->engine.flags], kLineIdFlags);
     return id;
 }
 
-void write_hexen_linedef(TextWriter& w, const MapContext& map, int64_t index,
-                         const unsigned char* record) {
+void make_hexen_line(const MapContext& map, int64_t index, const unsigned char* record,
+                     LineBlock& block) {
     const HexenLinedef line = decode_hexen_linedef(record);
     const HexenSpecialRow* row = find_hexen_special(line.special);
     const bool engine = rules_of(map.target).as_engine_loads;
-    open_block(w, "linedef", index);
+    start_line(block, index, LineOrder::SpecialFirst);
     std::optional<int64_t> id;
     if (engine)
-        id = write_engine_hexen_special(w, line, row);
+        id = engine_hexen_special(block, line, row);
     else
-        write_default_hexen_special(w, line, row);
+        default_hexen_special(block, line, row);
     // An id given later than translucency is applied makes no line its target.
-    write_named_translucency(w, map, row && row->engine.late_id ? std::nullopt : id);
-    // The activation below writes playercross for a zero flags word too; the engine target
+    add_named_translucency(block, map, row && row->engine.late_id ? std::nullopt : id);
+    // The activation below sets playercross for a zero flags word too; the engine target
     // writes no key twice.
     if (line.flags == 0 && !engine)
-        bool_field(w, "playercross");
-    write_flags(w, loaded_flags(map, index, line.flags),
-                std::span(kLineFlags).first(kSharedLineFlagCount), map.target);
+        add_key(block.flags, kPlayerCrossKey);
+    add_flag_keys(block.flags, loaded_flags(map, index, line.flags),
+                  std::span(kLineFlags).first(kSharedLineFlagCount), map.target);
     if (line.flags & kRepeatSpecial)
-        bool_field(w, "repeatspecial");
-    write_keys(w, kActivations[(line.flags >> 10) & 7][engine]);
-    write_flags(w, line.flags, kHexenHighLineFlags);
-    write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
+        add_key(block.flags, kRepeatSpecialKey);
+    add_keys(block.flags, kActivations[(line.flags >> 10) & 7][engine]);
+    add_flag_keys(block.flags, line.flags, kHexenHighLineFlags);
+    set_sides_and_vertices(block, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
 // What the engine makes of the line for the game: a ZDoom-namespace special with its
 // arguments and activation.
-void write_translated_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
-                                   const unsigned char* record) {
+void make_translated_doom_line(const MapContext& map, int64_t index, const unsigned char* record,
+                               LineBlock& block) {
     const DoomLinedef line = decode_doom_linedef(record);
     const auto type = static_cast<uint16_t>(line.special);
     TranslatedLine t = translate_doom_line(
         map.game, map.fragglescript ? fragglescript_type(type) : type, line.tag, line.flags);
     if (!map.untagged_destinations.empty() && is_tag0_teleport(t))
         t.args[0] = 1;
-    open_block(w, "linedef", index);
-    int_field(w, "id", line.tag); // 0 too: the engine files every line under its tag
+    start_line(block, index, LineOrder::IdFirst);
+    block.id = line.tag; // 0 too: the engine files every line under its tag
     if (t.special != 0)
-        int_field(w, "special", t.special);
-    write_nonzero_args(w, t.args);
-    write_named_translucency(w, map, line.tag);
-    write_flags(w, loaded_flags(map, index, translated_line_flags(map.game, line.flags)),
-                kLineFlags, map.target);
+        block.special = t.special;
+    set_nonzero_args(block.args, t.args);
+    add_named_translucency(block, map, line.tag);
+    add_flag_keys(block.flags,
+                  loaded_flags(map, index, translated_line_flags(map.game, line.flags)), kLineFlags,
+                  map.target);
     if (t.repeat)
-        bool_field(w, "repeatspecial");
-    write_keys(w, kTranslatedActivations[t.activation]);
+        add_key(block.flags, kRepeatSpecialKey);
+    add_keys(block.flags, kTranslatedActivations[t.activation]);
     if (t.monster)
-        bool_field(w, "monsteractivate");
-    write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
+        add_key(block.flags, kMonsterActivateKey);
+    set_sides_and_vertices(block, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
-void write_doom_linedef(TextWriter& w, const MapContext& map, int64_t index,
-                        const unsigned char* record) {
+void make_doom_line(const MapContext& map, int64_t index, const unsigned char* record,
+                    LineBlock& block) {
     const DoomLinedef line = decode_doom_linedef(record);
     const bool engine = rules_of(map.target).as_engine_loads;
-    open_block(w, "linedef", index);
-    int_field(w, "id", line.tag);
+    start_line(block, index, LineOrder::IdFirst);
+    block.id = line.tag;
     if (line.special != 0)
-        int_field(w, "special", line.special);
+        block.special = line.special;
     // The translated namespace takes a Doom special's tag from arg0.
     if (engine && line.tag != 0)
-        int_field(w, "arg0", line.tag);
-    write_named_translucency(w, map, line.tag);
+        set_arg(block.args, 0, line.tag);
+    add_named_translucency(block, map, line.tag);
     // The engine reads the flags as the game's table does.
-    write_flags(
-        w,
+    add_flag_keys(
+        block.flags,
         loaded_flags(map, index, engine ? translated_line_flags(map.game, line.flags) : line.flags),
         kLineFlags, map.target);
-    write_sides_and_vertices(w, map, line.front_side, line.back_side, line.v1, line.v2);
+    set_sides_and_vertices(block, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 
 } // namespace
 
-void write_linedef_block(TextWriter& w, const MapContext& map, int64_t index,
-                         const unsigned char* record) {
+void make_line_block(const MapContext& map, int64_t index, const unsigned char* record,
+                     LineBlock& block) {
     if (map.format == MapFormat::Hexen)
-        write_hexen_linedef(w, map, index, record);
+        make_hexen_line(map, index, record, block);
     else if (rules_of(map.target).translates_doom_maps)
-        write_translated_doom_linedef(w, map, index, record);
+        make_translated_doom_line(map, index, record, block);
     else
-        write_doom_linedef(w, map, index, record);
+        make_doom_line(map, index, record, block);
 }

@@ -1,4 +1,4 @@
-#include "udmf/blocks.hpp"
+#include "targets/blocks.hpp"
 #include "targets/doom_translation.hpp"
 
 #include <array>
@@ -36,64 +36,66 @@ SectorKeys sector_keys(const SectorRule& rule, Game game, int16_t special) {
     return {special};
 }
 
-} // namespace
-
-void write_vertex_block(TextWriter& w, const MapContext&, int64_t index,
-                        const unsigned char* record) {
-    const Vertex v = decode_vertex(record);
-    open_block(w, "vertex", index);
-    coord_field(w, "x", v.x);
-    coord_field(w, "y", v.y);
-    close_block(w);
+void set_texture(std::optional<TextureName>& key, const TextureName& name) {
+    if (name.size > 1)
+        key = name;
+    else
+        key.reset();
 }
 
-void write_sector_block(TextWriter& w, const MapContext& map, int64_t index,
-                        const unsigned char* record) {
+void set_offset(std::optional<int64_t>& key, int16_t offset) {
+    if (offset != 0)
+        key = offset;
+    else
+        key.reset();
+}
+
+} // namespace
+
+void make_vertex_block(const MapContext&, int64_t index, const unsigned char* record,
+                       VertexBlock& block) {
+    const Vertex v = decode_vertex(record);
+    block = {index, v.x, v.y, {}};
+}
+
+void make_sector_block(const MapContext& map, int64_t index, const unsigned char* record,
+                       SectorBlock& block) {
     const Sector s = decode_sector(record);
     const SectorRule& rule = kSectorRules[column(map.target)];
     const bool hexen = map.format == MapFormat::Hexen;
-    open_block(w, "sector", index);
-    int_field(w, "heightfloor", s.floor_height);
-    int_field(w, "heightceiling", s.ceiling_height);
-    string_field(w, "texturefloor", s.floor_texture);
-    string_field(w, "textureceiling", s.ceiling_texture);
     const SectorKeys keys = sector_keys(rule, map.game, s.special);
-    int_field(w, rule.special_key[hexen], keys.special);
-    if (keys.damage) {
-        int_field(w, "damageamount", keys.damage->amount);
-        int_field(w, "damageinterval", keys.damage->interval);
-        int_field(w, "leakiness", keys.damage->leakiness);
-        string_field(w, "damagetype", keys.damage->type);
-    }
-    int_field(w, "id", s.tag);
-    if (rule.drop_actors == DropActors::WhenTagged ? s.tag != 0 : !hexen)
-        bool_field(w, "dropactors");
-    int_field(w, "lightlevel", s.light_level);
-    close_block(w);
+    block.index = index;
+    block.floor_height = s.floor_height;
+    block.ceiling_height = s.ceiling_height;
+    block.floor_texture = s.floor_texture;
+    block.ceiling_texture = s.ceiling_texture;
+    block.special_key = rule.special_key[hexen];
+    block.special = keys.special;
+    block.damage = keys.damage;
+    block.id = s.tag;
+    block.drop_actors = rule.drop_actors == DropActors::WhenTagged ? s.tag != 0 : !hexen;
+    block.light_level = s.light_level;
+    block.kept = {};
 }
 
-void write_sidedef_block(TextWriter& w, const MapContext& map, int64_t index,
-                         const unsigned char* record) {
+bool make_side_block(const MapContext& map, int64_t index, const unsigned char* record,
+                     SideBlock& block) {
     // The engine targets write only the sidedefs that lines use, numbered without gaps.
     if (!map.side_numbers.empty()) {
         const auto i = static_cast<std::size_t>(index);
         if (i >= map.side_numbers.size() || map.side_numbers[i] == kSidedefLeftOut)
-            return;
+            return false;
         index = map.side_numbers[i];
     }
     const Sidedef s = decode_sidedef(record);
-    open_block(w, "sidedef", index);
+    block.index = index;
     // "-" and other one-character names mean no texture.
-    if (s.upper_texture.size() > 1)
-        string_field(w, "texturetop", s.upper_texture);
-    if (s.middle_texture.size() > 1)
-        string_field(w, "texturemiddle", s.middle_texture);
-    if (s.lower_texture.size() > 1)
-        string_field(w, "texturebottom", s.lower_texture);
-    if (s.x_offset != 0)
-        int_field(w, "offsetx", s.x_offset);
-    if (s.y_offset != 0)
-        int_field(w, "offsety", s.y_offset);
-    int_field(w, "sector", s.sector);
-    close_block(w);
+    set_texture(block.top, s.upper_texture);
+    set_texture(block.middle, s.middle_texture);
+    set_texture(block.bottom, s.lower_texture);
+    set_offset(block.offset_x, s.x_offset);
+    set_offset(block.offset_y, s.y_offset);
+    block.sector = s.sector;
+    block.kept = {};
+    return true;
 }

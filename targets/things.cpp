@@ -1,4 +1,5 @@
-#include "udmf/blocks.hpp"
+#include "targets/blocks.hpp"
+#include "targets/flag_rows.hpp"
 
 #include <algorithm>
 #include <array>
@@ -52,45 +53,52 @@ constexpr std::array<std::span<const FlagRow>, kTargetCount> kDoomModes = {
 constexpr uint16_t kBadEditorBit = 0x0100;
 constexpr std::array<uint16_t, kTargetCount> kBadEditorMask = {0xFFFF, 0x001F, 0x001F};
 
-void write_hexen_thing(TextWriter& w, Target target, int64_t index, const HexenThing& t) {
-    open_block(w, "thing", index);
-    int_field(w, "id", t.tid);
-    coord_field(w, "x", t.x);
-    coord_field(w, "y", t.y);
-    coord_field(w, "height", t.height);
-    int_field(w, "angle", t.angle);
-    int_field(w, "type", t.type);
-    write_flags(w, t.flags, kSkillFlags);
-    write_flags(w, t.flags, kHexenModeFlags, target);
-    int_field(w, "special", t.special);
-    write_nonzero_args(w, t.args);
-    close_block(w);
+void make_hexen_thing(Target target, int64_t index, const HexenThing& t, ThingBlock& block) {
+    block.index = index;
+    block.id = t.tid;
+    block.x = t.x;
+    block.y = t.y;
+    block.height = t.height;
+    block.angle = t.angle;
+    block.type = t.type;
+    clear_keys(block.flags);
+    add_flag_keys(block.flags, t.flags, kSkillFlags);
+    add_flag_keys(block.flags, t.flags, kHexenModeFlags, target);
+    block.special = t.special;
+    block.args.written = 0;
+    set_nonzero_args(block.args, t.args);
+    block.kept = {};
 }
 
-void write_doom_thing(TextWriter& w, const MapContext& map, int64_t index, const DoomThing& t) {
+void make_doom_thing(const MapContext& map, int64_t index, const DoomThing& t, ThingBlock& block) {
     const Target target = map.target;
-    open_block(w, "thing", index);
+    block.index = index;
+    block.id.reset();
     // The id that tag-0 teleport lines aim at, as the engine gives it after spawning.
     if (std::binary_search(map.untagged_destinations.begin(), map.untagged_destinations.end(),
                            index))
-        int_field(w, "id", 1);
-    coord_field(w, "x", t.x);
-    coord_field(w, "y", t.y);
-    int_field(w, "angle", t.angle);
-    int_field(w, "type", t.type);
+        block.id = 1;
+    block.x = t.x;
+    block.y = t.y;
+    block.height.reset();
+    block.angle = t.angle;
+    block.type = t.type;
     const uint16_t flags =
         t.flags & kBadEditorBit ? t.flags & kBadEditorMask[column(target)] : t.flags;
-    write_flags(w, flags, kSkillFlags);
-    write_flags(w, flags, kDoomModes[column(target)]);
-    close_block(w);
+    clear_keys(block.flags);
+    add_flag_keys(block.flags, flags, kSkillFlags);
+    add_flag_keys(block.flags, flags, kDoomModes[column(target)]);
+    block.special.reset();
+    block.args.written = 0;
+    block.kept = {};
 }
 
 } // namespace
 
-void write_thing_block(TextWriter& w, const MapContext& map, int64_t index,
-                       const unsigned char* record) {
+void make_thing_block(const MapContext& map, int64_t index, const unsigned char* record,
+                      ThingBlock& block) {
     if (map.format == MapFormat::Hexen)
-        write_hexen_thing(w, map.target, index, decode_hexen_thing(record));
+        make_hexen_thing(map.target, index, decode_hexen_thing(record), block);
     else
-        write_doom_thing(w, map, index, decode_doom_thing(record));
+        make_doom_thing(map, index, decode_doom_thing(record), block);
 }

@@ -1,0 +1,30 @@
+// Which lumps after a marker belong to its map, in either of the two walks a map can be read by.
+#pragma once
+
+#include "map/map_lumps.hpp"
+#include "wad/directory.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The standard order to the letter, up to the first lump out of it; or as the engine's map
+// opener takes them, passing over the node lumps and those after SECTORS where they are missing.
+enum class MapWalk : uint8_t { Standard, AsEngineLoads };
+
+// The lumps a map's walk takes, in directory order.
+struct MapScan {
+    std::vector<LumpEntry> taken;
+    MapLumps lumps;
+    int64_t end = 0; // the cursor after the last lump taken
+    // Where the walk met a lump out of the order, and the name expected there.
+    std::optional<LumpEntry> stopped_at;
+    std::string_view expected;
+};
+
+// The cursor stands just after the marker, and is left where it was.
+MapScan scan_map(DirectoryCursor& cursor, MapWalk walk);
+
+// SEGS, SSECTORS, NODES, REJECT and BLOCKMAP: dropped, since UDMF tools build their own nodes.
+bool is_node_lump(std::string_view name);
