@@ -3,6 +3,7 @@
 #include "driver/command_line.hpp"
 #include "driver/map_walk.hpp"
 #include "map/map_lumps.hpp"
+#include "map/map_scan.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/directory.hpp"
 #include "wad/names.hpp"
@@ -39,13 +40,21 @@ void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,
     append_entry(directory, name, offset, size);
 }
 
-// A text map's lumps run from its marker to ENDMAP; the engine targets copy them as they are.
-bool is_text_map(DirectoryCursor& cursor) {
+// What the entry after a marker opens, for the engine: a binary map when its name contains
+// THINGS, as the map's walk tests, a text map when it is TEXTMAP, else no map at all.
+enum class Opens { Nothing, BinaryMap, TextMap };
+Opens what_marker_opens(DirectoryCursor& cursor) {
     LumpEntry next;
     const int64_t at = cursor.index;
-    const bool text = read_entry(cursor, next) && name_text(next.name) == "TEXTMAP";
+    Opens opens = Opens::Nothing;
+    if (read_entry(cursor, next)) {
+        const std::string_view name = name_text(next.name);
+        opens = name == "TEXTMAP"                             ? Opens::TextMap
+                : name_contains(name, kMapLumpOrder[kThings]) ? Opens::BinaryMap
+                                                              : Opens::Nothing;
+    }
     cursor.index = at;
-    return text;
+    return opens;
 }
 
 void copy_text_map(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
@@ -69,7 +78,7 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     say(console, std::string(name_text(marker.name)) + " map found\n");
     console.map = name_text(marker.name);
     const bool as_engine_loads = rules_of(choice.target).as_engine_loads;
-    if (as_engine_loads && is_text_map(cursor)) {
+    if (as_engine_loads && what_marker_opens(cursor) == Opens::TextMap) {
         copy_text_map(out, cursor, directory, marker, entries_done, console);
         return;
     }
@@ -106,10 +115,19 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
         console.map.clear();
         console.map_stop.clear();
     }
+    if (marker && rules_of(choice.target).as_engine_loads) {
+        // The engine opens a map only where map lumps follow the marker; each map is written
+        // once, and any other marker name is an ordinary lump.
+        if (what_marker_opens(cursor) == Opens::Nothing)
+            copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
+        else
+            convert_marker(out, cursor, directory, entry, entries_done, choice, wad, console);
+        ++entries_done;
+        return;
+    }
     if (!is_map_lump_name(name) && !is_map_name(name))
         copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
-    else if (entry.size > 0 && !is_node_lump(name) &&
-             !(marker && rules_of(choice.target).as_engine_loads))
+    else if (entry.size > 0 && !is_node_lump(name))
         warn(console, name,
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
     if (marker)

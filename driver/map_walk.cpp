@@ -76,6 +76,7 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
         read_map_first(in, scan.lumps, marker, wad, console, map);
     TextWriter w;
     attach_text(w, out);
+    w.strings = rules.strings_read_back_whole ? StringForm::ReadBackWhole : StringForm::Escaped;
     const std::string_view space =
         map.format == MapFormat::Hexen ? std::string_view("ZDoom") : rules.doom_namespace;
     raw_text(w, "namespace = \"");

@@ -107,9 +107,31 @@ std::vector<uint8_t> lines_segs_use(InputFile& in, const std::optional<LumpEntry
     return used;
 }
 
+// The parts of a side whose names the text loader reads as colormaps or colours for the line's
+// special, on both sides, while the binary loader does so on the front side alone, and for
+// Static_Init only with Init_Color.
+constexpr int64_t kInitColor = 1;
+uint8_t parts_read_otherwise(int64_t special, int64_t arg1, bool front) {
+    if (special == Transfer_Heights)
+        return front ? 0 : kTopPart | kMiddlePart | kBottomPart;
+    if (special == Static_Init)
+        return front && arg1 == kInitColor ? 0 : kTopPart | kBottomPart;
+    return 0;
+}
+
+void mark_parts_read_otherwise(MapContext& map, int64_t special, int64_t arg1, uint16_t front,
+                               uint16_t back) {
+    if (map.parts_read_otherwise.empty())
+        return;
+    if (front != 0xFFFF && front < map.parts_read_otherwise.size())
+        map.parts_read_otherwise[front] |= parts_read_otherwise(special, arg1, true);
+    if (back != 0xFFFF && back < map.parts_read_otherwise.size())
+        map.parts_read_otherwise[back] |= parts_read_otherwise(special, arg1, false);
+}
+
 // A Doom-format line: what its special does as the engine loads it.
-void read_doom_line(MapFacts& facts, const MapContext& map, int64_t index, const DoomLinedef& line,
-                    uint16_t front) {
+void read_doom_line(MapFacts& facts, MapContext& map, int64_t index, const DoomLinedef& line,
+                    uint16_t front, uint16_t back) {
     const auto type = static_cast<uint16_t>(line.special);
     if (is_translucency_type(type))
         facts.translucency_fronts.push_back({index, front});
@@ -121,6 +143,7 @@ void read_doom_line(MapFacts& facts, const MapContext& map, int64_t index, const
         add(noted(facts, Note::FraggleLines), index);
     const uint16_t translated_type = map.fragglescript ? fragglescript_type(type) : type;
     const TranslatedLine t = translate_doom_line(map.game, translated_type, line.tag, line.flags);
+    mark_parts_read_otherwise(map, t.special, t.args[1], front, back);
     if (is_tag0_teleport(t))
         add(noted(facts, Note::Tag0Teleports), index);
     if (!facts.translated && (line.flags & kSecretBit) && !t.monster &&
@@ -154,13 +177,14 @@ void read_lines(InputFile& in, const LumpEntry* linedefs, MapFacts& facts, MapCo
                   if (back == 0xFFFF && !facts.used_by_segs.empty() && facts.used_by_segs[index])
                       map.one_sided_in_segs[index] = true;
                   if (facts.hexen) {
+                      mark_parts_read_otherwise(map, record[6], record[8], front, back);
                       if (record[6] == kTranslucentLine)
                           facts.translucency_fronts.push_back({index, front});
                       return;
                   }
                   const DoomLinedef line = decode_doom_linedef(record);
                   facts.line_ends.push_back({line.v1, line.v2, front, back});
-                  read_doom_line(facts, map, index, line, front);
+                  read_doom_line(facts, map, index, line, front, back);
               });
 }
 
@@ -356,6 +380,7 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
     if (!facts.used_by_segs.empty())
         map.one_sided_in_segs.assign(static_cast<std::size_t>(line_count), false);
     facts.side_used.assign(facts.sidedef_count, 0);
+    map.parts_read_otherwise.assign(facts.sidedef_count, 0);
     if (!facts.hexen)
         facts.line_ends.reserve(static_cast<std::size_t>(line_count));
     read_lines(in, linedefs, facts, map);

@@ -36,11 +36,28 @@ SectorKeys sector_keys(const SectorRule& rule, Game game, int16_t special) {
     return {special};
 }
 
-void set_texture(std::optional<TextureName>& key, const TextureName& name) {
-    if (name.size > 1)
-        key = name;
-    else
+// Which side texture names each target writes. The default leaves out "-" and every other
+// one-character name; to both of the engine's loaders only exactly "-" means no texture, and
+// any other name, the empty one too, is looked up.
+enum class SideNames : uint8_t { LongerThanOne, AllButDash };
+constexpr std::array<SideNames, kTargetCount> kSideNames = {
+    SideNames::LongerThanOne, SideNames::AllButDash, SideNames::AllButDash};
+
+// The engine's default texture, which an empty name gives the binary map; where the text loader
+// reads the part as something else, an empty name would give nothing.
+constexpr unsigned char kNoFlat[kNameSize] = {'-', 'N', 'O', 'F', 'L', 'A', 'T', '-'};
+
+void set_texture(std::optional<TextureName>& key, const TextureName& name, SideNames names,
+                 bool read_otherwise) {
+    const bool written = names == SideNames::LongerThanOne
+                             ? name.size > 1
+                             : !(name.size == 1 && name.text[0] == '-');
+    if (!written)
         key.reset();
+    else if (name.size == 0 && read_otherwise)
+        key = texture_name(kNoFlat);
+    else
+        key = name;
 }
 
 void set_offset(std::optional<int64_t>& key, int16_t offset) {
@@ -80,19 +97,21 @@ void make_sector_block(const MapContext& map, int64_t index, const unsigned char
 
 bool make_side_block(const MapContext& map, int64_t index, const unsigned char* record,
                      SideBlock& block) {
+    const auto stored = static_cast<std::size_t>(index);
     // The engine targets write only the sidedefs that lines use, numbered without gaps.
     if (!map.side_numbers.empty()) {
-        const auto i = static_cast<std::size_t>(index);
-        if (i >= map.side_numbers.size() || map.side_numbers[i] == kSidedefLeftOut)
+        if (stored >= map.side_numbers.size() || map.side_numbers[stored] == kSidedefLeftOut)
             return false;
-        index = map.side_numbers[i];
+        index = map.side_numbers[stored];
     }
+    const uint8_t otherwise =
+        stored < map.parts_read_otherwise.size() ? map.parts_read_otherwise[stored] : 0;
+    const SideNames names = kSideNames[column(map.target)];
     const Sidedef s = decode_sidedef(record);
     block.index = index;
-    // "-" and other one-character names mean no texture.
-    set_texture(block.top, s.upper_texture);
-    set_texture(block.middle, s.middle_texture);
-    set_texture(block.bottom, s.lower_texture);
+    set_texture(block.top, s.upper_texture, names, otherwise & kTopPart);
+    set_texture(block.middle, s.middle_texture, names, otherwise & kMiddlePart);
+    set_texture(block.bottom, s.lower_texture, names, otherwise & kBottomPart);
     set_offset(block.offset_x, s.x_offset);
     set_offset(block.offset_y, s.y_offset);
     block.sector = s.sector;

@@ -19,6 +19,8 @@ using TranslucentIds = std::unordered_map<int64_t, Translucency>;
 
 inline constexpr uint32_t kSidedefLeftOut = UINT32_MAX;
 
+inline constexpr uint8_t kTopPart = 1, kMiddlePart = 2, kBottomPart = 4;
+
 struct MapContext {
     MapFormat format = MapFormat::Doom;
     Target target = Target::Default; // Hexen-format maps are never Translated
@@ -30,6 +32,10 @@ struct MapContext {
     // Engine targets, in a map with sidedefs: each sidedef's number in the output, or
     // kSidedefLeftOut for one no line uses. Empty: sides are written as stored.
     std::vector<uint32_t> side_numbers;
+    // Engine targets, by sidedef: the parts (kTopPart, kMiddlePart, kBottomPart) whose names the
+    // text loader reads as something else for a special of a line using the side, where the
+    // binary loader looks them up as textures. Empty: none.
+    std::vector<uint8_t> parts_read_otherwise;
     // Lines that a seg of the map uses and that have no back side: the binary loader clears
     // their two-sided bit. Empty: none.
     std::vector<bool> one_sided_in_segs;

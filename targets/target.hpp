@@ -37,13 +37,15 @@ struct TargetRules {
     // Doom-format lines, sectors and things translated for the game, in this namespace.
     bool translates_doom_maps;
     std::string_view doom_namespace;
+    // Strings written so that a reader taking the longest quoted string reads each back whole.
+    bool strings_read_back_whole;
     // Hexen-format maps need no translation: they are written as this target writes them.
     Target hexen_maps_as;
 };
 inline constexpr std::array<TargetRules, kTargetCount> kTargetRules = {{
-    {false, MapWalk::Standard, false, "ZDoomTranslated", Target::Default},
-    {true, MapWalk::AsEngineLoads, false, "ZDoomTranslated", Target::Engine},
-    {true, MapWalk::AsEngineLoads, true, "ZDoom", Target::Engine},
+    {false, MapWalk::Standard, false, "ZDoomTranslated", false, Target::Default},
+    {true, MapWalk::AsEngineLoads, false, "ZDoomTranslated", true, Target::Engine},
+    {true, MapWalk::AsEngineLoads, true, "ZDoom", true, Target::Engine},
 }};
 inline const TargetRules& rules_of(Target target) {
     return kTargetRules[column(target)];

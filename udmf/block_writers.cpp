@@ -21,16 +21,16 @@ std::size_t room_for(const KeyList& list) {
     return list.count * (BoolKey::kMost + kFieldRoom);
 }
 std::size_t room_for(std::string_view text) {
-    return 2 * text.size() + kFieldRoom;
+    return 4 * text.size() + kFieldRoom;
 }
 
 // Names whose bytes need no escape are copied whole, 8 bytes at once.
-char* put_name_field(char* at, std::string_view key_is, const TextureName& name) {
+char* put_name_field(char* at, std::string_view key_is, const TextureName& name, StringForm form) {
     bool plain = true;
     for (std::size_t i = 0; i < name.size; ++i)
         plain &= name.text[i] != '"' && name.text[i] != '\\';
     if (!plain)
-        return put_string_field(at, key_is, {name.text, name.size});
+        return put_string_field(at, key_is, {name.text, name.size}, form);
     at = put(at, key_is);
     *at++ = '"';
     std::memcpy(at, name.text, sizeof name.text);
@@ -76,7 +76,7 @@ constexpr std::array<std::array<LineKey, 7>, 2> kLineOrders = {{
      LineKey::SpecialFlags, LineKey::Alpha},
 }};
 
-inline char* put_line_key(char* at, const LineBlock& block, LineKey key) {
+inline char* put_line_key(char* at, const LineBlock& block, LineKey key, StringForm form) {
     switch (key) {
     case LineKey::Special:
         return put_optional(at, "special = ", block.special);
@@ -95,16 +95,16 @@ inline char* put_line_key(char* at, const LineBlock& block, LineKey key) {
             at = put_decimal_field(at, "alpha = ", block.alpha->numerator, block.alpha->denominator,
                                    block.alpha->decimals);
         if (!block.render_style.empty())
-            at = put_string_field(at, "renderstyle = ", block.render_style);
+            at = put_string_field(at, "renderstyle = ", block.render_style, form);
         return at;
     }
     return at;
 }
 
 // One loop per order, so that each order's keys are put one after the other.
-template <LineOrder order> char* put_line_keys(char* at, const LineBlock& block) {
+template <LineOrder order> char* put_line_keys(char* at, const LineBlock& block, StringForm form) {
     for (LineKey key : kLineOrders[static_cast<std::size_t>(order)])
-        at = put_line_key(at, block, key);
+        at = put_line_key(at, block, key, form);
     return at;
 }
 
@@ -126,14 +126,14 @@ void write_sector_block(TextWriter& w, const SectorBlock& block) {
     at = put_kept(put_open(at, "sector //sector ", block.index), block.kept);
     at = put_int_field(at, "heightfloor = ", block.floor_height);
     at = put_int_field(at, "heightceiling = ", block.ceiling_height);
-    at = put_name_field(at, "texturefloor = ", block.floor_texture);
-    at = put_name_field(at, "textureceiling = ", block.ceiling_texture);
+    at = put_name_field(at, "texturefloor = ", block.floor_texture, w.strings);
+    at = put_name_field(at, "textureceiling = ", block.ceiling_texture, w.strings);
     at = put(put_int(put(put(at, block.special_key), " = "), block.special), ";\n");
     if (const SectorDamage* damage = block.damage) {
         at = put_int_field(at, "damageamount = ", damage->amount);
         at = put_int_field(at, "damageinterval = ", damage->interval);
         at = put_int_field(at, "leakiness = ", damage->leakiness);
-        at = put_string_field(at, "damagetype = ", damage->type);
+        at = put_string_field(at, "damagetype = ", damage->type, w.strings);
     }
     at = put_int_field(at, "id = ", block.id);
     if (block.drop_actors)
@@ -146,11 +146,11 @@ void write_side_block(TextWriter& w, const SideBlock& block) {
     char* at = begin_block(w, kBlockRoom + room_for(block.kept));
     at = put_kept(put_open(at, "sidedef //sidedef ", block.index), block.kept);
     if (block.top)
-        at = put_name_field(at, "texturetop = ", *block.top);
+        at = put_name_field(at, "texturetop = ", *block.top, w.strings);
     if (block.middle)
-        at = put_name_field(at, "texturemiddle = ", *block.middle);
+        at = put_name_field(at, "texturemiddle = ", *block.middle, w.strings);
     if (block.bottom)
-        at = put_name_field(at, "texturebottom = ", *block.bottom);
+        at = put_name_field(at, "texturebottom = ", *block.bottom, w.strings);
     at = put_optional(at, "offsetx = ", block.offset_x);
     at = put_optional(at, "offsety = ", block.offset_y);
     at = put_int_field(at, "sector = ", block.sector);
@@ -161,8 +161,9 @@ void write_line_block(TextWriter& w, const LineBlock& block) {
     char* at = begin_block(w, kBlockRoom + room_for(block.kept) + room_for(block.special_flags) +
                                   room_for(block.flags) + room_for(block.render_style));
     at = put_kept(put_open(at, "linedef //linedef ", block.index), block.kept);
-    at = block.order == LineOrder::IdFirst ? put_line_keys<LineOrder::IdFirst>(at, block)
-                                           : put_line_keys<LineOrder::SpecialFirst>(at, block);
+    at = block.order == LineOrder::IdFirst
+             ? put_line_keys<LineOrder::IdFirst>(at, block, w.strings)
+             : put_line_keys<LineOrder::SpecialFirst>(at, block, w.strings);
     at = put_keys(at, block.flags);
     at = put_int_field(at, "sidefront = ", block.side_front);
     at = put_int_field(at, "sideback = ", block.side_back);

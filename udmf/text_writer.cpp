@@ -54,7 +54,7 @@ char* put_decimal_field(char* at, std::string_view key_is, int64_t numerator, in
     return put(at, ";\n");
 }
 
-char* put_string_field(char* at, std::string_view key_is, std::string_view value) {
+char* put_string_field(char* at, std::string_view key_is, std::string_view value, StringForm form) {
     at = put(put(at, key_is), "\"");
     bool plain = true;
     for (char c : value)
@@ -62,7 +62,10 @@ char* put_string_field(char* at, std::string_view key_is, std::string_view value
     if (plain) {
         at = put(at, value);
     } else {
-        for (char c : value) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char c = value[i];
+            if (c == '\\' && i + 1 == value.size() && form == StringForm::ReadBackWhole)
+                return put(at, "\\134\";\n");
             if (c == '"' || c == '\\')
                 *at++ = '\\';
             *at++ = c;

@@ -11,6 +11,11 @@
 
 struct OutputFile;
 
+// How strings are escaped: '"' and '\\' each with a backslash; for readers that take the longest
+// quoted string, also a backslash that would stand last before the closing quote written as
+// "\\134", so that it cannot be read as escaping the quote.
+enum class StringForm : uint8_t { Escaped, ReadBackWhole };
+
 // Text goes into a buffer of its own, or, with a sink, straight into the output file's
 // buffer, so that the text is never copied before it is written.
 struct TextWriter {
@@ -19,6 +24,7 @@ struct TextWriter {
     std::size_t used = 0;
     OutputFile* sink = nullptr;
     std::unique_ptr<char[]> owned;
+    StringForm strings = StringForm::Escaped;
 };
 
 inline std::string_view text_of(const TextWriter& w) {
@@ -121,5 +127,6 @@ inline char* put_token_field(char* at, std::string_view key, std::string_view to
 char* put_decimal_field(char* at, std::string_view key_is, int64_t numerator, int64_t denominator,
                         int decimals);
 // Quoted, with '"' and '\' escaped so that every UDMF parser reads the name back: room for
-// twice the value.
-char* put_string_field(char* at, std::string_view key_is, std::string_view value);
+// four times the value.
+char* put_string_field(char* at, std::string_view key_is, std::string_view value,
+                       StringForm form);

@@ -306,7 +306,7 @@ TEST(EngineProfile, MarkerDataIsKept) {
     };
     for (const MarkerCase& c : std::vector<MarkerCase>{
              {"MAP01", {"MAP01", "TEXTMAP", "ENDMAP"}},
-             {"E1M10", {"E1M10", "E1M10", "TEXTMAP", "ENDMAP"}},
+             {"E1M10", {"E1M10", "TEXTMAP", "ENDMAP"}},
          }) {
         SCOPED_TRACE(c.marker);
         std::vector<TestLump> lumps = doom_map(c.marker, square_room(false));
@@ -329,7 +329,8 @@ TEST(EngineProfile, MarkerDataIsKept) {
 
         Conversion plain = convert_bytes(build_wad(lumps));
         const ParsedWad plain_out = parse_wad(plain.output);
-        EXPECT_EQ(plain_out.lumps[c.names.size() - 3].size, 0);
+        ASSERT_GE(plain_out.lumps.size(), 3u);
+        EXPECT_EQ(plain_out.lumps[plain_out.lumps.size() - 3].size, 0);
     }
 }
 
