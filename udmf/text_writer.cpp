@@ -22,8 +22,9 @@ void grow_text(TextWriter& w, std::size_t more) {
     }
     commit_output(*w.sink, w.used);
     w.used = 0;
-    w.capacity = std::max<std::size_t>(more, kOutputBufferSize / 4);
-    w.buffer = output_room(*w.sink, w.capacity);
+    // All the room the output's buffer has, so that it fills up before each write.
+    w.buffer = output_room(*w.sink, more);
+    w.capacity = output_room_left(*w.sink);
 }
 
 void attach_text(TextWriter& w, OutputFile& out) {

@@ -61,8 +61,18 @@ std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n) 
     char* into = static_cast<char*>(buffer);
     if (wanted == 0)
         return 0;
-    if (wanted >= kSmallRead || in.error != 0)
+    if (in.error != 0)
         return read_fully(in, offset, into, wanted);
+    if (wanted >= kSmallRead) {
+        // What the window holds of a large read is taken from it, so that no byte is read twice.
+        std::size_t held = 0;
+        if (offset >= in.window_start && offset < in.window_start + int64_t(in.window_size)) {
+            held = std::min(wanted, static_cast<std::size_t>(in.window_start +
+                                                             int64_t(in.window_size) - offset));
+            std::memcpy(into, in.window.get() + (offset - in.window_start), held);
+        }
+        return held + read_fully(in, offset + int64_t(held), into + held, wanted - held);
+    }
     const bool in_window = offset >= in.window_start &&
                            offset + int64_t(wanted) <= in.window_start + int64_t(in.window_size);
     if (!in_window) {

@@ -16,6 +16,15 @@ void flush(OutputFile& out) {
     out.buffered = 0;
 }
 
+// Writes the buffer's whole pages and keeps the rest at its front. The buffer starts on a page
+// of the file, since only whole pages ever leave it before the end.
+void flush_pages(OutputFile& out) {
+    const std::size_t pages = out.buffered & ~(kOutputPage - 1);
+    write_all(out, out.buffer.get(), pages);
+    std::memmove(out.buffer.get(), out.buffer.get() + pages, out.buffered - pages);
+    out.buffered -= pages;
+}
+
 // Every offset in a WAD is a signed 32-bit number; a larger file cannot be described.
 bool fits(OutputFile& out, std::size_t n) {
     if (static_cast<uint64_t>(out.position) + n <= static_cast<uint64_t>(INT32_MAX))
@@ -32,7 +41,7 @@ int create_output(OutputFile& out, const std::string& path, bool allow_unnamed) 
         return error;
     out.path = path;
     out.position = 0;
-    out.buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize);
+    out.buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize + kOutputPage);
     out.buffered = 0;
     out.error = 0;
     return 0;
@@ -52,9 +61,13 @@ void write_bytes(OutputFile& out, const void* data, std::size_t n) {
 }
 
 char* output_room(OutputFile& out, std::size_t n) {
-    if (out.buffered + n > kOutputBufferSize)
-        flush(out);
+    if (out.buffered + n > kOutputBufferSize + kOutputPage)
+        flush_pages(out);
     return out.buffer.get() + out.buffered;
+}
+
+std::size_t output_room_left(const OutputFile& out) {
+    return kOutputBufferSize + kOutputPage - out.buffered;
 }
 
 void commit_output(OutputFile& out, std::size_t n) {

@@ -10,6 +10,9 @@
 #include <string>
 
 inline constexpr std::size_t kOutputBufferSize = 1 << 20;
+// Writes go out in whole pages of the file, the rest staying in the buffer, so that no write
+// splits a page; the buffer holds that rest beside a full kOutputBufferSize of room.
+inline constexpr std::size_t kOutputPage = 1 << 12;
 
 struct OutputFile {
     PendingFile pending;
@@ -29,6 +32,8 @@ void write_bytes(OutputFile& out, const void* data, std::size_t n);
 // what is committed to it is dropped.
 char* output_room(OutputFile& out, std::size_t n);
 void commit_output(OutputFile& out, std::size_t n);
+// How much room output_room gave beyond the n asked for, for a writer that fills it all.
+std::size_t output_room_left(const OutputFile& out);
 // Flushes, then overwrites the first bytes of the file (the header) in place.
 void write_at_start(OutputFile& out, const void* data, std::size_t n);
 // Flushes, closes and gives the file its name; false (with error set) when anything failed on
