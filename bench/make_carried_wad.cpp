@@ -1,6 +1,8 @@
 // Writes a WAD made mostly of lumps that a conversion carries byte for byte: every lump of
-// SOURCE (Freedoom 2, say) beside four lumps of 100 MB of varied bytes.
-// Run: make_carried_wad SOURCE PATH [MB_PER_LUMP]
+// SOURCE (Freedoom 2, say) beside four lumps of 100 MB of varied bytes; or, with "renamed",
+// four copies of SOURCE's lumps with every map marker and map lump renamed, so that nothing
+// converts and only runs of small lumps are copied.
+// Run: make_carried_wad SOURCE PATH [MB_PER_LUMP | renamed]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,20 @@ struct Entry {
     std::string name; // 8 bytes
 };
 
+// Map markers and map lumps, by name, as a conversion would take them.
+bool names_a_map_part(const std::string& name8) {
+    const std::string name = name8.substr(0, name8.find('\0'));
+    static const char* const kMapLumps[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES",
+                                            "SEGS",   "SSECTORS", "NODES",    "SECTORS",
+                                            "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPTS"};
+    for (const char* lump : kMapLumps)
+        if (std::string(lump).find(name) != std::string::npos)
+            return true;
+    return name.rfind("MAP", 0) == 0 ||
+           (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' && name[1] <= '9' &&
+            name[2] == 'M');
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +66,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_carried_wad: cannot read %s\n", argv[1]);
         return 1;
     }
-    const uint32_t big = (argc > 3 ? static_cast<uint32_t>(std::atoi(argv[3])) : 100) << 20;
+    const bool renamed = argc > 3 && std::string(argv[3]) == "renamed";
+    const uint32_t big =
+        (argc > 3 && !renamed ? static_cast<uint32_t>(std::atoi(argv[3])) : 100) << 20;
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out)
         return 1;
@@ -60,7 +78,22 @@ int main(int argc, char** argv) {
     const uint32_t count = get32(source, 4), directory = get32(source, 8);
     uint32_t state = 12345, bigs = 0;
     std::vector<char> chunk(1 << 20);
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t copy = 0; renamed && copy < 4; ++copy) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::size_t e = directory + 16 * std::size_t(i);
+            const uint32_t offset = get32(source, e), size = get32(source, e + 4);
+            std::string name = source.substr(e + 8, 8);
+            if (names_a_map_part(name)) {
+                char fresh[16];
+                std::snprintf(fresh, sizeof fresh, "R%07u", copy * count + i);
+                name.assign(fresh, 8);
+            }
+            entries.push_back({at, size, name});
+            std::fwrite(source.data() + offset, 1, size, out);
+            at += size;
+        }
+    }
+    for (uint32_t i = 0; !renamed && i < count; ++i) {
         const std::size_t e = directory + 16 * std::size_t(i);
         const uint32_t offset = get32(source, e), size = get32(source, e + 4);
         entries.push_back({at, size, source.substr(e + 8, 8)});

@@ -1,6 +1,7 @@
 #include "driver/convert.hpp"
 
 #include "driver/command_line.hpp"
+#include "driver/convert_archive.hpp"
 #include "driver/map_walk.hpp"
 #include "map/map_lumps.hpp"
 #include "map/map_scan.hpp"
@@ -155,7 +156,8 @@ bool passes_marker_test(std::string_view name) {
     return name.starts_with("MAP") && !name_contains(name, "MAPINFO");
 }
 
-int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console) {
+int write_converted_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console) {
+    const int warnings_before = console.warnings;
     say(console, "open input file and create output file\n");
     write_placeholder_header(out);
     const WadHeader header = read_header(in, console);
@@ -181,12 +183,23 @@ int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& co
     console.map.clear();
     if (in.error != 0) {
         report_error(console, "cannot read " + in.path + ": " + reason(in.error));
-        discard_output(out);
         return 1;
     }
     if (out.error == 0)
         say(console, "close files\n" + std::to_string(entries_done) + "\n");
-    if (out.error == 0 && !finish_output(out) && out.error == EEXIST) {
+    if (out.error != 0) {
+        report_error(console, "cannot write " + out.path + ": " + reason(out.error));
+        return 1;
+    }
+    return console.warnings > warnings_before ? 2 : 0;
+}
+
+int finish_run(OutputFile& out, int status, Console& console) {
+    if (status == 1) {
+        discard_output(out);
+        return 1;
+    }
+    if (!finish_output(out) && out.error == EEXIST) {
         // Something appeared at the output path during the run; it stays as it is.
         say(console, kExists);
         discard_output(out);
@@ -197,14 +210,20 @@ int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& co
         discard_output(out);
         return 1;
     }
-    return console.warnings > 0 ? 2 : 0;
+    return status;
+}
+
+int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console) {
+    return finish_run(out, write_converted_wad(in, out, choice, console), console);
 }
 
 int run_mapquill(const std::vector<std::string>& args, Console& console) {
     RunFiles files;
     if (std::optional<int> status = parse_command_line(args, files, console))
         return *status;
-    int status = convert_wad(files.input, files.output, files.choice, console);
+    std::optional<int> archive =
+        convert_if_archive(files.input, files.output, files.choice, console);
+    int status = archive ? *archive : convert_wad(files.input, files.output, files.choice, console);
     close_input(files.input);
     return status;
 }

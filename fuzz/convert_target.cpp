@@ -1,7 +1,11 @@
-// Fuzz target: the whole conversion of an arbitrary byte string as the input WAD. It aborts
-// unless the run ends with 0 or 2 (2 exactly when a warning was given) and the output is a
-// well-formed PWAD no larger than 64 times what the input's directory refers to, plus 4 KiB.
+// Fuzz target: the whole conversion of an arbitrary byte string as the input WAD or archive. It
+// aborts unless the run ends with 0 or 2 (2 exactly when a warning was given) and the output is
+// a well-formed PWAD no larger than 64 times what the input's directory refers to, plus 4 KiB;
+// or, for an archive, a well-formed zip archive no larger than 64 times the input and the sizes
+// its entries declare, plus 4 KiB; or, for an archive that cannot be read, 1 with its message
+// and no output.
 #include "driver/convert.hpp"
+#include "driver/convert_archive.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"
 #include "wad/records.hpp"
@@ -12,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -61,6 +66,67 @@ void check_output(const std::string& output, int64_t bound) {
         if (offset < 12 || length < 0 || offset + length > directory)
             fail("entry data outside the lump area");
     }
+}
+
+uint32_t u32(const std::string& bytes, std::size_t at) {
+    return static_cast<uint32_t>(field32(bytes, at));
+}
+uint16_t u16(const std::string& bytes, std::size_t at) {
+    return read_u16(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+// The end record that ends the file, or npos.
+std::size_t zip_end(const std::string& bytes) {
+    for (std::size_t at = bytes.size() < 22 ? std::string::npos : bytes.size() - 22;
+         at != std::string::npos && bytes.size() - at <= 22 + 0xFFFF; --at) {
+        if (u32(bytes, at) == 0x06054B50 && at + 22 + u16(bytes, at + 20) == bytes.size())
+            return at;
+        if (at == 0)
+            break;
+    }
+    return std::string::npos;
+}
+
+// What the central directory's entries declare they hold, inflated.
+int64_t declared_bytes(const std::string& input) {
+    const std::size_t end = zip_end(input);
+    if (end == std::string::npos)
+        return 0;
+    int64_t total = 0;
+    std::size_t at = u32(input, end + 16);
+    for (int i = 0; i < u16(input, end + 10) && at + 46 <= end && u32(input, at) == 0x02014B50;
+         ++i) {
+        total += u32(input, at + 24);
+        at += 46 + u16(input, at + 28) + u16(input, at + 30) + u16(input, at + 32);
+    }
+    return total;
+}
+
+// Entries back to back from the start, then the central directory, then the end record.
+void check_archive(const std::string& output, int64_t bound) {
+    if (static_cast<int64_t>(output.size()) > bound)
+        fail("archive out of proportion to the input");
+    const std::size_t end = zip_end(output);
+    if (end == std::string::npos)
+        fail("no end record ends the archive");
+    std::size_t at = u32(output, end + 16), local = 0;
+    if (at + u32(output, end + 12) != end)
+        fail("central directory not right before the end record");
+    for (int i = 0; i < u16(output, end + 10); ++i) {
+        if (at + 46 > end || u32(output, at) != 0x02014B50)
+            fail("central directory cut short");
+        if (u32(output, at + 42) != local || u32(output, local) != 0x04034B50)
+            fail("entries not back to back");
+        const uint16_t flags = u16(output, local + 6);
+        std::size_t next = local + 30 + u16(output, local + 26) + u16(output, local + 28) +
+                           u32(output, at + 20);
+        if (flags & 8)
+            next += u32(output, next) == 0x08074B50 ? 16 : 12;
+        local = next;
+        at += 46 + u16(output, at + 28) + u16(output, at + 30) + u16(output, at + 32);
+    }
+    if (local != u32(output, end + 16) || at != end)
+        fail("gaps between the archive's parts");
 }
 
 double largest_ratio = 0;
@@ -118,13 +184,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     {Target::Engine, Game::Doom},
                                     {Target::Translated, Game::Doom},
                                     {Target::Translated, Game::Heretic}};
-    const int status = convert_wad(in, out, choices[size % 4], console);
+    const TargetChoice choice = choices[size % 4];
+    const std::optional<int> archive = convert_if_archive(in, out, choice, console);
+    const int status = archive ? *archive : convert_wad(in, out, choice, console);
     close_input(in);
     std::fclose(console.out);
     std::fclose(console.err);
     const std::string warnings(said, said_size);
     std::free(said);
 
+    if (archive && status == 1) {
+        if (warnings.find("mapquill: cannot read the archive: ") == std::string::npos &&
+            warnings.find("mapquill: ZIP64 archives are not supported yet") == std::string::npos)
+            fail("an archive failed without saying it cannot be read");
+        if (std::FILE* left = std::fopen(out_path.c_str(), "rb")) {
+            std::fclose(left);
+            fail("a failed run left an output");
+        }
+        return 0;
+    }
     if (status != 0 && status != 2)
         fail("exit status neither 0 nor 2");
     // Notes on what a target cannot say may come with any status; warnings only with 2.
@@ -136,6 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("no output file");
     const std::string output = slurp(out_file);
     std::fclose(out_file);
+    if (archive) {
+        check_archive(output, 64 * (int64_t(input.size()) + declared_bytes(input)) + 4096);
+        return 0;
+    }
     const int64_t referenced = referenced_bytes(input);
     check_output(output, 64 * referenced + 4096);
     if (referenced > 0)

@@ -1,6 +1,7 @@
 // Writes the seed corpus: small WADs with Doom and Hexen maps, odd names and damaged
 // directories. Run: make_fuzz_seeds FOLDER
 #include "tests/support/wad_builder.hpp"
+#include "tests/support/zip_builder.hpp"
 
 #include <cstdio>
 #include <string>
@@ -44,6 +45,15 @@ int main(int argc, char** argv) {
         {"huge-record-lump",
          build_raw_wad(2, 12, "", {{0, 0, "MAP01"}, {12, 0x7FFFFFFF, "THINGS"}})},
     };
+    const std::string doom_wad = seeds[0].second;
+    ZipEntry described = zip_entry("maps/map02.wad", build_wad(hexen));
+    described.descriptor = true;
+    seeds.push_back({"archive", build_zip({zip_entry("maps/map01.wad", doom_wad),
+                                           zip_entry("readme.txt", "text", false), described},
+                                          "comment")});
+    seeds.push_back({"archive-stored", build_zip({zip_entry("MAP01.WAD", doom_wad, false)})});
+    std::string cut = build_zip({zip_entry("a.wad", doom_wad)});
+    seeds.push_back({"archive-cut", cut.substr(0, cut.size() / 2)});
     for (const auto& [name, bytes] : seeds)
         write_file(folder + "/" + name + ".wad", bytes);
     return 0;

@@ -25,10 +25,19 @@ void say(Console& console, std::string_view text) {
         console.out_failed = true;
 }
 
+namespace {
+
+// "ENTRY: " inside an archive, nothing outside one.
+std::string entry_prefix(const Console& console) {
+    return console.entry.empty() ? std::string() : printable(console.entry) + ": ";
+}
+
+} // namespace
+
 void warn(Console& console, std::string_view what, const std::string& detail) {
-    std::string prefix;
+    std::string prefix = entry_prefix(console);
     if (!console.map.empty()) {
-        prefix = printable(console.map) + ": ";
+        prefix += printable(console.map) + ": ";
         if (!console.map_stop.empty())
             warning_line(console, prefix + console.map_stop);
         console.map_stop.clear();
@@ -37,7 +46,8 @@ void warn(Console& console, std::string_view what, const std::string& detail) {
 }
 
 void note(Console& console, const std::string& detail) {
-    to_error_stream(console, "mapquill: note: " + printable(console.map) + ": " + detail + "\n");
+    to_error_stream(console, "mapquill: note: " + entry_prefix(console) + printable(console.map) +
+                                 ": " + detail + "\n");
 }
 
 void report_error(Console& console, const std::string& message) {

@@ -14,6 +14,8 @@ struct Console {
     // warning held back until one of its later lumps is actually left out.
     std::string map;
     std::string map_stop;
+    // The archive entry being dealt with, named first.
+    std::string entry;
 };
 
 void say(Console& console, std::string_view text);

@@ -99,5 +99,5 @@ void write_directory(OutputFile& out, const OutputDirectory& directory, Console&
 void write_final_header(OutputFile& out, int32_t count, int32_t directory_offset) {
     unsigned char bytes[kHeaderSize];
     encode_header(bytes, count, directory_offset);
-    write_at_start(out, bytes, sizeof bytes);
+    write_at(out, 0, bytes, sizeof bytes);
 }

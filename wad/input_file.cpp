@@ -9,13 +9,17 @@ bool open_input(InputFile& in, const std::string& path) {
     int64_t size = 0;
     if (!open_regular_file(path, file, size))
         return false;
+    adopt_input(in, file, size, path);
+    return true;
+}
+
+void adopt_input(InputFile& in, FileHandle file, int64_t size, const std::string& path) {
     close_input(in);
     in.file = file;
     in.path = path;
     in.size = size;
     in.error = 0;
     in.window_size = 0;
-    return true;
 }
 
 bool is_open(const InputFile& in) {

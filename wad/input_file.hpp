@@ -22,6 +22,8 @@ struct InputFile {
 
 // Opens a readable regular file; false for anything else (a directory, a socket, a device).
 bool open_input(InputFile& in, const std::string& path);
+// Reads a file the run made itself (a scratch file) of the given size, under a path to name it by.
+void adopt_input(InputFile& in, FileHandle file, int64_t size, const std::string& path);
 bool is_open(const InputFile& in);
 void close_input(InputFile& in);
 

@@ -25,25 +25,39 @@ void flush_pages(OutputFile& out) {
     out.buffered -= pages;
 }
 
-// Every offset in a WAD is a signed 32-bit number; a larger file cannot be described.
+// Every offset in a WAD is a signed 32-bit number, every one in a zip archive an unsigned one;
+// a larger file cannot be described.
 bool fits(OutputFile& out, std::size_t n) {
-    if (static_cast<uint64_t>(out.position) + n <= static_cast<uint64_t>(INT32_MAX))
+    if (static_cast<uint64_t>(out.position) + n <= static_cast<uint64_t>(out.limit))
         return true;
     out.error = EFBIG;
     return false;
+}
+
+void start_output(OutputFile& out, const std::string& path) {
+    out.path = path;
+    out.position = 0;
+    out.buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize + kOutputPage);
+    out.buffered = 0;
+    out.error = 0;
 }
 
 } // namespace
 
 int create_output(OutputFile& out, const std::string& path, bool allow_unnamed) {
     int error = create_pending_file(out.pending, path, allow_unnamed);
-    if (error != 0)
+    if (error == 0)
+        start_output(out, path);
+    return error;
+}
+
+int create_scratch_output(OutputFile& out, const std::string& beside) {
+    FileHandle file = kNoFile;
+    if (int error = create_scratch_file(beside, file); error != 0)
         return error;
-    out.path = path;
-    out.position = 0;
-    out.buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize + kOutputPage);
-    out.buffered = 0;
-    out.error = 0;
+    out.pending = PendingFile();
+    out.pending.file = file;
+    start_output(out, beside);
     return 0;
 }
 
@@ -77,11 +91,15 @@ void commit_output(OutputFile& out, std::size_t n) {
     out.buffered += n;
 }
 
-void write_at_start(OutputFile& out, const void* data, std::size_t n) {
+void flush_output(OutputFile& out) {
+    flush(out);
+}
+
+void write_at(OutputFile& out, int64_t offset, const void* data, std::size_t n) {
     flush(out);
     if (out.error != 0)
         return;
-    out.error = write_file_at(out.pending.file, 0, data, n);
+    out.error = write_file_at(out.pending.file, offset, data, n);
 }
 
 bool is_open(const OutputFile& out) {

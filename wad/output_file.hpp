@@ -5,6 +5,7 @@
 #include "wad/platform.hpp"
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,10 +22,13 @@ struct OutputFile {
     std::unique_ptr<char[]> buffer;
     std::size_t buffered = 0;
     int error = 0; // errno of the first failed write; writes after it do nothing
+    int64_t limit = INT32_MAX; // the largest file its format can describe: a WAD's 2 GiB
 };
 
 // 0 on success, otherwise the errno of the failed create (EEXIST when anything is at the path).
 int create_output(OutputFile& out, const std::string& path, bool allow_unnamed = true);
+// An output to a scratch file beside path, read back by the caller and never named.
+int create_scratch_output(OutputFile& out, const std::string& beside);
 bool is_open(const OutputFile& out);
 void write_bytes(OutputFile& out, const void* data, std::size_t n);
 // Room for up to kOutputBufferSize bytes at the end of the buffer, to fill in place and then
@@ -34,8 +38,10 @@ char* output_room(OutputFile& out, std::size_t n);
 void commit_output(OutputFile& out, std::size_t n);
 // How much room output_room gave beyond the n asked for, for a writer that fills it all.
 std::size_t output_room_left(const OutputFile& out);
-// Flushes, then overwrites the first bytes of the file (the header) in place.
-void write_at_start(OutputFile& out, const void* data, std::size_t n);
+// Writes out everything buffered.
+void flush_output(OutputFile& out);
+// Flushes, then overwrites bytes written earlier (a header) in place.
+void write_at(OutputFile& out, int64_t offset, const void* data, std::size_t n);
 // Flushes, closes and gives the file its name; false (with error set) when anything failed on
 // the way, EEXIST when something appeared at the path meanwhile.
 bool finish_output(OutputFile& out);

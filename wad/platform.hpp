@@ -22,8 +22,7 @@ int64_t read_file_at(FileHandle file, int64_t offset, void* buffer, std::size_t 
 // Writes all n bytes at the file's position and moves it past them, going on after short
 // writes until everything is written or a real error comes: 0 or an errno value.
 int append_to_file(FileHandle file, const void* data, std::size_t n);
-// Writes all n bytes at offset, likewise. Where the file's position is afterwards differs
-// (unchanged on Linux, moved past them on Windows), so it comes after the last append.
+// Writes all n bytes at offset, likewise, leaving the file's position where it was.
 int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n);
 
 // An output being written where nobody can see it, in the folder of its final path. It owns
@@ -62,6 +61,12 @@ bool same_destination(const PendingFile& pending, const std::string& path);
 int publish_pending_file(PendingFile& pending);
 // Closes the file and removes whatever of it has a name.
 void abandon_pending_file(PendingFile& pending);
+
+// A scratch file for the run's own use, in the folder of path (where the output goes, so that
+// it takes room on the same disk), read and written at positions and gone once closed, however
+// the process ends: unnamed where the system allows, else removed as soon as it is made (Linux)
+// or marked for deletion (Windows). 0 or an errno value.
+int create_scratch_file(const std::string& beside, FileHandle& file);
 
 // The arguments after the program name, in UTF-8 whatever the system's own encoding.
 std::vector<std::string> program_arguments(int argc, char** argv);

@@ -282,6 +282,32 @@ int publish_pending_file(PendingFile& pending) {
     return error;
 }
 
+int create_scratch_file(const std::string& beside, FileHandle& file) {
+    std::string folder, name;
+    if (!split_path(beside, folder, name))
+        return EISDIR;
+#ifdef O_TMPFILE
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        file = fd;
+        return 0;
+    }
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = folder + "/" + hidden_name_for(name);
+        InterruptsHeld held;
+        const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made < 0 && errno == EEXIST)
+            continue;
+        if (made < 0)
+            return errno;
+        ::unlink(path.c_str());
+        file = made;
+        return 0;
+    }
+    return EEXIST;
+}
+
 void abandon_pending_file(PendingFile& pending) {
     InterruptsHeld held;
     if (!pending.temporary_name.empty()) {

@@ -205,22 +205,9 @@ int64_t read_file_at(FileHandle file, int64_t offset, void* buffer, std::size_t 
     return -1;
 }
 
-int append_to_file(FileHandle file, const void* data, std::size_t n) {
-    const char* from = static_cast<const char*>(data);
-    while (n > 0) {
-        const DWORD wanted = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-        DWORD put = 0;
-        if (!WriteFile(handle_of(file), from, wanted, &put, nullptr))
-            return errno_of(GetLastError());
-        if (put == 0)
-            return EIO;
-        from += put;
-        n -= put;
-    }
-    return 0;
-}
+namespace {
 
-int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n) {
+int write_at_moving(FileHandle file, int64_t offset, const void* data, std::size_t n) {
     const char* from = static_cast<const char*>(data);
     while (n > 0) {
         OVERLAPPED at{};
@@ -237,6 +224,35 @@ int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t
         n -= put;
     }
     return 0;
+}
+
+} // namespace
+
+int append_to_file(FileHandle file, const void* data, std::size_t n) {
+    const char* from = static_cast<const char*>(data);
+    while (n > 0) {
+        const DWORD wanted = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+        DWORD put = 0;
+        if (!WriteFile(handle_of(file), from, wanted, &put, nullptr))
+            return errno_of(GetLastError());
+        if (put == 0)
+            return EIO;
+        from += put;
+        n -= put;
+    }
+    return 0;
+}
+
+int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n) {
+    // A positioned WriteFile moves the file's position; the appends after it expect it where
+    // it was, as on Linux.
+    LARGE_INTEGER zero{}, position{};
+    if (!SetFilePointerEx(handle_of(file), zero, &position, FILE_CURRENT))
+        return errno_of(GetLastError());
+    const int error = write_at_moving(file, offset, data, n);
+    if (!SetFilePointerEx(handle_of(file), position, nullptr, FILE_BEGIN) && error == 0)
+        return errno_of(GetLastError());
+    return error;
 }
 
 int create_pending_file(PendingFile& pending, const std::string& path, bool) {
@@ -340,6 +356,33 @@ int publish_pending_file(PendingFile& pending) {
         InterlockedExchange(&g_published, 1);
     close_pending(pending);
     return error;
+}
+
+int create_scratch_file(const std::string& beside, FileHandle& file) {
+    std::string folder, name;
+    if (!split_path(beside, folder, name))
+        return EISDIR;
+    PendingFile place;
+    place.folder_path = folder;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        HANDLE handle = CreateFileW(in_folder(place, hidden_name_for(name)).c_str(),
+                                    GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY,
+                                    nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+            continue;
+        if (handle == INVALID_HANDLE_VALUE)
+            return errno_of(GetLastError());
+        if (!mark_for_deletion(handle, true)) {
+            const int error = errno_of(GetLastError());
+            CloseHandle(handle);
+            return error;
+        }
+        file = file_of(handle);
+        return 0;
+    }
+    return EEXIST;
 }
 
 void abandon_pending_file(PendingFile& pending) {

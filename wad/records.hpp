@@ -1,4 +1,5 @@
-// On-disk layout of a WAD file: the header, the directory entry and the lump name.
+// On-disk layout of a WAD file: the header, the directory entry and the lump name; and the
+// little-endian fields that every container of ours is made of.
 #pragma once
 
 #include <array>
@@ -38,12 +39,23 @@ inline int32_t read_s32(const unsigned char* p) {
                                 (static_cast<uint32_t>(p[2]) << 16) |
                                 (static_cast<uint32_t>(p[3]) << 24));
 }
+inline uint32_t read_u32(const unsigned char* p) {
+    return static_cast<uint32_t>(read_s32(p));
+}
+inline void put_u16(unsigned char* p, uint16_t value) {
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
 inline void put_s32(unsigned char* p, int32_t value) {
     auto u = static_cast<uint32_t>(value);
     p[0] = static_cast<unsigned char>(u);
     p[1] = static_cast<unsigned char>(u >> 8);
     p[2] = static_cast<unsigned char>(u >> 16);
     p[3] = static_cast<unsigned char>(u >> 24);
+}
+
+inline void put_u32(unsigned char* p, uint32_t value) {
+    put_s32(p, static_cast<int32_t>(value));
 }
 
 // The name's bytes up to the first NUL, never more than 8.

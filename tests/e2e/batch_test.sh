@@ -17,11 +17,19 @@ setup() {
     done
     cp "$source_dir/examples/sample.wad" "$work/wads/sub dir/Sample.WAD"
     printf 'PWAD\001' >"$work/wads/damaged.wad" # a header cut short
+    if command -v python3 >/dev/null 2>&1; then
+        python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[2], "maps/sample.wad")' "$work/wads/mod.pk3" "$source_dir/examples/sample.wad"
+    fi
 }
 
 check_outputs() {
-    [ -f "$work/wads/sub dir/Sample-udmf.wad" ] || fail "no output for the sample"
+    [ -f "$work/wads/sub dir/Sample-udmf.WAD" ] || fail "no output for the sample"
     [ -f "$work/wads/damaged-udmf.wad" ] || fail "no output for the damaged WAD"
+    if [ -e "$work/wads/mod.pk3" ]; then
+        [ -f "$work/wads/mod-udmf.pk3" ] || fail "no output for the archive"
+    fi
     for wad in freedoom1 freedoom2 freedm; do
         if [ -e "$work/wads/$wad.wad" ]; then
             [ -f "$work/wads/$wad-udmf.wad" ] || fail "no output for $wad"
@@ -36,10 +44,10 @@ fi
 [ "$(cat "$work/report")" = "exit 2: $work/wads/damaged.wad" ] || fail "report: $(cat "$work/report")"
 check_outputs
 # A second run finds every output in place: each input now fails with exit 1, nothing changes.
-before="$(cksum "$work/wads/sub dir/Sample-udmf.wad")"
+before="$(cksum "$work/wads/sub dir/Sample-udmf.WAD")"
 "$source_dir/examples/convert-folder" "$work/wads" "$mapquill" >"$work/report" || true
 grep -q "exit 1: $work/wads/sub dir/Sample.WAD" "$work/report" || fail "rerun: $(cat "$work/report")"
-[ "$before" = "$(cksum "$work/wads/sub dir/Sample-udmf.wad")" ] || fail "rerun changed an output"
+[ "$before" = "$(cksum "$work/wads/sub dir/Sample-udmf.WAD")" ] || fail "rerun changed an output"
 
 # The README's one-liner, with the folder and the binary put in.
 setup

@@ -40,7 +40,7 @@ run_pair() {
     linux_files="$(cd "$work/linux" && find . -type f | sort)"
     windows_files="$(cd "$work/windows" && find . -type f | sort)"
     [ "$linux_files" = "$windows_files" ] || problem="$problem; files [$linux_files] [$windows_files]"
-    differing="$(cd "$work/linux" && find . -type f -name '*.wad' | while IFS= read -r file; do
+    differing="$(cd "$work/linux" && find . -type f \( -name '*.wad' -o -name '*.pk3' \) | while IFS= read -r file; do
         cmp -s "$file" "$work/windows/$file" || echo "$file"
     done)"
     [ -z "$differing" ] || problem="$problem; differing: $differing"
@@ -88,6 +88,23 @@ run_pair "output folder missing" : -i "$sample" -o "missing/out.wad"
 run_pair "no arguments" :
 run_pair "help" : -h
 run_pair "unknown game" : -i "$sample" -o out.wad -translate strife
+
+# Archives: map WADs inflated into scratch files, converted and deflated again.
+if command -v python3 >/dev/null 2>&1; then
+    python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[2], "maps/sample.wad")
+    z.writestr("readme.txt", "hello")
+    for wad in sys.argv[3:]:
+        z.write(wad, "maps/" + wad.rsplit("/", 1)[-1])' "$work/mod.pk3" "$sample" \
+        $(ls /usr/share/games/doom/freedm.wad 2>/dev/null)
+    for options in "" "-translate doom"; do
+        # shellcheck disable=SC2086
+        run_pair "archive $options" : -i "$work/mod.pk3" -o out.pk3 $options
+    done
+    head -c 300 "$work/mod.pk3" >"$work/cut.pk3"
+    run_pair "archive cut short" : -i "$work/cut.pk3" -o out.pk3
+fi
 
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,137 @@
+#include "zip/compression.hpp"
+
+#include "zip/zip_records.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+constexpr int kRawWindow = -15; // raw deflate data, as zip stores it, with a 32 KiB window
+
+// Feeds the data's compressed bytes to each_chunk until it says stop.
+template <typename EachChunk>
+void read_compressed(InputFile& in, const EntryData& data, EachChunk each_chunk) {
+    auto chunk = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+    for (int64_t done = 0; done < data.compressed_size && in.error == 0;) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<int64_t>(kChunk, data.compressed_size - done));
+        const std::size_t got = read_direct(in, data.at + done, chunk.get(), wanted);
+        if (got == 0 || !each_chunk(chunk.get(), got, done + int64_t(got) == data.compressed_size))
+            return;
+        done += int64_t(got);
+    }
+}
+
+// Inflates the data, handing each piece of output to each_piece until it says stop; true when
+// the stream ended cleanly.
+template <typename EachPiece>
+bool inflate_data(InputFile& in, const EntryData& data, EachPiece each_piece) {
+    if (data.method == kStored) {
+        bool read_all = data.compressed_size == 0;
+        read_compressed(in, data, [&](const unsigned char* bytes, std::size_t n, bool last) {
+            read_all = last;
+            return each_piece(bytes, n);
+        });
+        return read_all && in.error == 0;
+    }
+    z_stream z{};
+    if (inflateInit2(&z, kRawWindow) != Z_OK)
+        return false;
+    auto out = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+    int status = Z_OK;
+    bool going = true;
+    read_compressed(in, data, [&](const unsigned char* bytes, std::size_t n, bool) {
+        z.next_in = const_cast<unsigned char*>(bytes);
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = out.get();
+            z.avail_out = kChunk;
+            status = inflate(&z, Z_NO_FLUSH);
+            if (status == Z_BUF_ERROR)
+                status = Z_OK; // it wants more input
+            if (status != Z_OK && status != Z_STREAM_END)
+                return false;
+            if (const std::size_t made = kChunk - z.avail_out; made > 0)
+                going = each_piece(out.get(), made);
+        } while (going && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+        return going && status == Z_OK;
+    });
+    inflateEnd(&z);
+    return status == Z_STREAM_END;
+}
+
+} // namespace
+
+std::size_t peek_inflated(InputFile& in, const EntryData& data, unsigned char* out, std::size_t n) {
+    std::size_t have = 0;
+    inflate_data(in, data, [&](const unsigned char* bytes, std::size_t size) {
+        const std::size_t take = std::min(size, n - have);
+        std::copy_n(bytes, take, out + have);
+        have += take;
+        return have < n;
+    });
+    return have;
+}
+
+Inflated inflate_into(InputFile& in, const EntryData& data, FileHandle scratch, int64_t most,
+                      int& write_error) {
+    Inflated result;
+    uLong crc = crc32(0, nullptr, 0);
+    const bool ended = inflate_data(in, data, [&](const unsigned char* bytes, std::size_t size) {
+        const auto take =
+            static_cast<std::size_t>(std::min<int64_t>(int64_t(size), most - result.size));
+        if (take > 0) {
+            write_error = append_to_file(scratch, bytes, take);
+            crc = crc32(crc, bytes, static_cast<uInt>(take));
+        }
+        result.size += int64_t(size);
+        return write_error == 0 && result.size <= most;
+    });
+    result.size = std::min(result.size, most + 1);
+    result.ok = ended && write_error == 0 && in.error == 0;
+    result.crc = static_cast<uint32_t>(crc);
+    return result;
+}
+
+Deflated deflate_onto(InputFile& from, int64_t size, OutputFile& out) {
+    Deflated result;
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawWindow, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        out.error = ENOMEM;
+        return result;
+    }
+    auto chunk = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+    uLong crc = crc32(0, nullptr, 0);
+    const int64_t start = out.position;
+    int64_t done = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END && out.error == 0 && from.error == 0) {
+        std::size_t got = 0;
+        if (done < size) {
+            got = read_direct(from, done, chunk.get(),
+                              static_cast<std::size_t>(std::min<int64_t>(kChunk, size - done)));
+            if (got == 0)
+                break;
+            crc = crc32(crc, chunk.get(), static_cast<uInt>(got));
+            done += int64_t(got);
+        }
+        z.next_in = chunk.get();
+        z.avail_in = static_cast<uInt>(got);
+        const int flush = done < size ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = reinterpret_cast<unsigned char*>(output_room(out, kChunk));
+            z.avail_out = kChunk;
+            status = deflate(&z, flush);
+            commit_output(out, kChunk - z.avail_out);
+        } while (z.avail_out == 0 && out.error == 0);
+    }
+    deflateEnd(&z);
+    result.compressed_size = out.position - start;
+    result.crc = static_cast<uint32_t>(crc);
+    return result;
+}
