@@ -3,6 +3,7 @@
 #include "driver/command_line.hpp"
 #include "driver/convert_archive.hpp"
 #include "driver/map_walk.hpp"
+#include "driver/text_map_walk.hpp"
 #include "map/map_lumps.hpp"
 #include "map/map_scan.hpp"
 #include "wad/copy_lump.hpp"
@@ -33,14 +34,6 @@ bool contained_in_any(std::string_view name, const std::array<std::string_view, 
     return false;
 }
 
-// Copies a lump's data to the output and lists it there under the given name.
-void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,
-                   const LumpEntry& entry, const LumpName& name, Console& console) {
-    const int64_t offset = out.position;
-    const int64_t size = copy_lump(out, in, entry, console);
-    append_entry(directory, name, offset, size);
-}
-
 // What the entry after a marker opens, for the engine: a binary map when its name contains
 // THINGS, as the map's walk tests, a text map when it is TEXTMAP, else no map at all.
 enum class Opens { Nothing, BinaryMap, TextMap };
@@ -59,7 +52,8 @@ Opens what_marker_opens(DirectoryCursor& cursor) {
 }
 
 void copy_text_map(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
-                   const LumpEntry& marker, int32_t& entries_done, Console& console) {
+                   const LumpEntry& marker, int32_t& entries_done, Console& console,
+                   const std::string& why) {
     copy_and_list(out, *cursor.in, directory, marker, marker.name, console);
     LumpEntry entry;
     bool ended = false;
@@ -70,7 +64,8 @@ void copy_text_map(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& di
     }
     if (!ended)
         warn(console, "TEXTMAP", "the text map has no ENDMAP; its lumps are copied to the end");
-    note(console, "already a text map; copied as it is");
+    if (!why.empty())
+        note(console, why);
 }
 
 void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
@@ -80,7 +75,11 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     console.map = name_text(marker.name);
     const bool as_engine_loads = rules_of(choice.target).as_engine_loads;
     if (as_engine_loads && what_marker_opens(cursor) == Opens::TextMap) {
-        copy_text_map(out, cursor, directory, marker, entries_done, console);
+        std::string why = "already a text map; copied as it is";
+        if (!rules_of(choice.target).translates_doom_maps ||
+            !convert_text_map(out, cursor, directory, marker, entries_done, choice.game, console,
+                              why))
+            copy_text_map(out, cursor, directory, marker, entries_done, console, why);
         return;
     }
     // The engine reads a marker's own data (a script, say), so -engine keeps it.

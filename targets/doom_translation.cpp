@@ -33,6 +33,45 @@ constexpr std::array<SectorTable, 2> kSectorTables = {{
     {0x003F, 0x0FC0, kHereticSectorValues, kHereticSectorKept},
 }};
 
+// The base tables: Doom's types 15 and 17-24 become 0 with Boom's bits kept; Heretic's take no
+// Boom bits, and its type 17 becomes 0.
+constexpr std::array<uint16_t, 25> kDoomBaseValues = [] {
+    std::array<uint16_t, 25> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = i == 15 || (i >= 17 && i <= 24) ? 0 : kDoomSectorValues[i];
+    return values;
+}();
+constexpr std::array<bool, 25> kDoomBaseKept = [] {
+    std::array<bool, 25> kept{};
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        kept[i] = i == 15 || (i >= 17 && i <= 24) || kDoomSectorKept[i];
+    return kept;
+}();
+constexpr std::array<uint16_t, std::size(kHereticSectorValues)> kHereticBaseValues = [] {
+    std::array<uint16_t, std::size(kHereticSectorValues)> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = i == 17 ? 0 : kHereticSectorValues[i];
+    return values;
+}();
+
+constexpr std::array<SectorTable, 2> kBaseSectorTables = {{
+    {0x001F, 0x3FE0, kDoomBaseValues, kDoomBaseKept},
+    {0x003F, 0x0000, kHereticBaseValues, kHereticSectorKept},
+}};
+
+int64_t translate_sector(const SectorTable& rule, int16_t raw) {
+    const auto r = static_cast<uint16_t>(raw);
+    const int64_t type = r & rule.type_mask;
+    const int64_t high = int64_t(r & rule.boom_mask) << 3;
+    if (r & 0x8000) // negative: the engine skips the lookup
+        return int64_t(int32_t(0xFFFF0000u | uint32_t(type | high)));
+    if (type >= int64_t(rule.values.size()))
+        return type | high;
+    if (rule.boom_bits_kept[type])
+        return rule.values[type] | high;
+    return high == 0 ? rule.values[type] : high;
+}
+
 } // namespace
 
 TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16_t flags) {
@@ -60,17 +99,16 @@ TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16
 }
 
 int64_t translate_doom_sector(Game game, int16_t raw) {
-    const SectorTable& rule = kSectorTables[game == Game::Heretic];
-    const auto r = static_cast<uint16_t>(raw);
-    const int64_t type = r & rule.type_mask;
-    const int64_t high = int64_t(r & rule.boom_mask) << 3;
-    if (r & 0x8000) // negative: the engine skips the lookup
-        return int64_t(int32_t(0xFFFF0000u | uint32_t(type | high)));
-    if (type >= int64_t(rule.values.size()))
-        return type | high;
-    if (rule.boom_bits_kept[type])
-        return rule.values[type] | high;
-    return high == 0 ? rule.values[type] : high;
+    return translate_sector(kSectorTables[game == Game::Heretic], raw);
+}
+
+int64_t translate_base_sector(Game game, int16_t raw) {
+    return translate_sector(kBaseSectorTables[game == Game::Heretic], raw);
+}
+
+bool has_line_entry(Game game, uint16_t type) {
+    TranslatedLine ignored;
+    return find_line_row(game, type) != nullptr || translate_generalized(type, ignored);
 }
 
 int16_t sector_special_key(int64_t translated) {

@@ -37,6 +37,9 @@ bool is_translucency_type(uint16_t type);
 
 // flags: the line's flags word as stored.
 TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16_t flags);
+// Whether the game's tables have an entry for a type other than 0: a plain row or Boom's
+// generalized ranges.
+bool has_line_entry(Game game, uint16_t type);
 // The flags word with the bits the game's table ignores taken out: the Doom game ignores
 // every bit above 0x01FF of a line with 0x0800 set, the Heretic game knows no bit above
 // 0x0400.
@@ -50,6 +53,9 @@ inline constexpr uint16_t kSecretBit = 0x0020;
 // The engine's 32-bit sector special, and the value of the signed 16-bit "special" key that
 // comes closest to it: exact for every value that the key can hold.
 int64_t translate_doom_sector(Game game, int16_t raw);
+// The same by the base tables that the Doom and Heretic text-map namespaces load whatever the
+// game: Doom's without the types 15 and 17-24, Heretic's without Boom's bits and type 17.
+int64_t translate_base_sector(Game game, int16_t raw);
 int16_t sector_special_key(int64_t translated);
 
 // MBF21's alternative damage without its kill-monsters bit cannot ride on bit 15 of the

@@ -10,7 +10,7 @@ struct NoteText {
     std::string_view records;   // what the numbers are: "lines", "sectors", "things"
 };
 
-constexpr std::array<NoteText, 10> kNoteTexts = {{
+constexpr std::array<NoteText, 12> kNoteTexts = {{
     {"line blocks land monsters (MBF21 bit 0x1000), which the ZDoomTranslated namespace drops",
      "lines block land monsters (MBF21 bit 0x1000), which the ZDoomTranslated namespace drops",
      "lines"},
@@ -59,6 +59,16 @@ constexpr std::array<NoteText, 10> kNoteTexts = {{
      "lines name sidedefs the map does not have, or no front side; they get sidedef 0 there, "
      "as the engine gives them",
      "lines"},
+    {"shootable line relies on the dummy-switch rule that the text map's namespace turns on and "
+     "the ZDoom namespace cannot",
+     "shootable lines rely on the dummy-switch rule that the text map's namespace turns on and "
+     "the ZDoom namespace cannot",
+     "lines"},
+    {"sector kills monsters (0x10000 without 0x8000) in the text map's namespace only; no ZDoom "
+     "key says that",
+     "sectors kill monsters (0x10000 without 0x8000) in the text map's namespace only; no ZDoom "
+     "key says that",
+     "sectors"},
 }};
 
 constexpr std::size_t kNumbersShown = 5;

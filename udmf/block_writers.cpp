@@ -187,3 +187,11 @@ void write_thing_block(TextWriter& w, const ThingBlock& block) {
     at = put_args(at, block.args);
     end_block(w, put_close(at));
 }
+
+void write_text_block(TextWriter& w, std::string_view keyword, int64_t index, RawKeys kept,
+                      RawKeys set) {
+    char* at = begin_block(w, 2 * keyword.size() + kBlockRoom + room_for(kept) + room_for(set));
+    at = put_int(put(put(put(put(at, keyword), " //"), keyword), " "), index);
+    at = put_kept(put_kept(put(at, " \n{\n"), kept), set);
+    end_block(w, put_close(at));
+}

@@ -128,5 +128,4 @@ char* put_decimal_field(char* at, std::string_view key_is, int64_t numerator, in
                         int decimals);
 // Quoted, with '"' and '\' escaped so that every UDMF parser reads the name back: room for
 // four times the value.
-char* put_string_field(char* at, std::string_view key_is, std::string_view value,
-                       StringForm form);
+char* put_string_field(char* at, std::string_view key_is, std::string_view value, StringForm form);

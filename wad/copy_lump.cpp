@@ -31,3 +31,10 @@ int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Consol
     }
     return done;
 }
+
+void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,
+                   const LumpEntry& entry, const LumpName& name, Console& console) {
+    const int64_t offset = out.position;
+    const int64_t size = copy_lump(out, in, entry, console);
+    append_entry(directory, name, offset, size);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "wad/console.hpp"
+#include "wad/directory.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"
 #include "wad/records.hpp"
@@ -15,3 +16,7 @@ int64_t usable_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& 
 // Appends the lump's usable bytes to the output and returns how many were written;
 // bytes outside the file are never made up.
 int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console);
+
+// Copies a lump's data to the output and lists it there under the given name.
+void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,
+                   const LumpEntry& entry, const LumpName& name, Console& console);

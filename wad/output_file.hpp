@@ -4,8 +4,8 @@
 
 #include "wad/platform.hpp"
 
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@ struct OutputFile {
     int64_t position = 0; // bytes written so far, buffered ones included
     std::unique_ptr<char[]> buffer;
     std::size_t buffered = 0;
-    int error = 0; // errno of the first failed write; writes after it do nothing
+    int error = 0;             // errno of the first failed write; writes after it do nothing
     int64_t limit = INT32_MAX; // the largest file its format can describe: a WAD's 2 GiB
 };
 

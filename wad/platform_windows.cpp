@@ -365,11 +365,10 @@ int create_scratch_file(const std::string& beside, FileHandle& file) {
     PendingFile place;
     place.folder_path = folder;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        HANDLE handle = CreateFileW(in_folder(place, hidden_name_for(name)).c_str(),
-                                    GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY,
-                                    nullptr);
+        HANDLE handle =
+            CreateFileW(in_folder(place, hidden_name_for(name)).c_str(),
+                        GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             continue;
         if (handle == INVALID_HANDLE_VALUE)
