@@ -115,11 +115,14 @@ void check_archive(const std::string& output, int64_t bound) {
     for (int i = 0; i < u16(output, end + 10); ++i) {
         if (at + 46 > end || u32(output, at) != 0x02014B50)
             fail("central directory cut short");
-        if (u32(output, at + 42) != local || u32(output, local) != 0x04034B50)
+        if (u32(output, at + 42) != local || local + 30 > end || u32(output, local) != 0x04034B50)
             fail("entries not back to back");
-        const uint16_t flags = u16(output, local + 6);
+        // As the converter reads an entry: its data descriptor by the central directory's flags.
+        const uint16_t flags = u16(output, at + 8);
         std::size_t next = local + 30 + u16(output, local + 26) + u16(output, local + 28) +
                            u32(output, at + 20);
+        if (next + 4 > end)
+            fail("entry data past the central directory");
         if (flags & 8)
             next += u32(output, next) == 0x08074B50 ? 16 : 12;
         local = next;

@@ -54,6 +54,29 @@ int main(int argc, char** argv) {
     seeds.push_back({"archive-stored", build_zip({zip_entry("MAP01.WAD", doom_wad, false)})});
     std::string cut = build_zip({zip_entry("a.wad", doom_wad)});
     seeds.push_back({"archive-cut", cut.substr(0, cut.size() / 2)});
+    const std::string geometry = "vertex { x = 0; y = 0; }\nvertex { x = 64.5; y = 1e1; }\n"
+                                 "sector { texturefloor = \"F\"; special = 47; id = 3; }\n"
+                                 "sidedef { sector = 0; texturetop = \"A\\134\"; }\n";
+    seeds.push_back(
+        {"text-map", build_wad({{"MAP01", ""},
+                                {"TEXTMAP", "namespace = \"ZDoomTranslated\";\n/* c */" + geometry +
+                                                "linedef { v1 = 0; v2 = 1; sidefront = 0; special = "
+                                                "1; arg0 = 3; impact = true; moreids = \"4\"; }\n"
+                                                "thing { type = 1; special = 2; x = 0; y = 0; }\n"},
+                                {"ZNODES", "z"},
+                                {"ENDMAP", ""}})});
+    seeds.push_back(
+        {"text-map-doom", build_wad({{"E1M1", ""},
+                                     {"TEXTMAP", "NAMESPACE = doom; // c\n" + geometry +
+                                                     "linedef { v1 = 0; v2 = 1; sidefront = 0; "
+                                                     "special = 24577; user_x = 1; }\n"
+                                                     "foo = { 1 };\n"},
+                                     {"ENDMAP", ""}})});
+    seeds.push_back({"text-map-damaged",
+                     build_wad({{"MAP01", ""},
+                                {"TEXTMAP", "namespace = \"Heretic\";\n" + geometry +
+                                                "linedef { v1 = 0; v2 = 1; sidefront = 0; \"x\n"},
+                                {"ENDMAP", ""}})});
     for (const auto& [name, bytes] : seeds)
         write_file(folder + "/" + name + ".wad", bytes);
     return 0;

@@ -13,7 +13,7 @@ constexpr std::size_t kChunk = 1 << 16;
 
 // Makes n bytes from the reader's position available, reading on through the lump; false when
 // the lump ends first.
-bool have(TextMapReader& r, std::size_t n) {
+[[gnu::noinline]] bool have(TextMapReader& r, std::size_t n) {
     while (r.text.size() - r.pos < n) {
         const int64_t read_to = r.text_at + int64_t(r.text.size());
         const int64_t left = r.size - read_to;
@@ -30,25 +30,31 @@ bool have(TextMapReader& r, std::size_t n) {
     return true;
 }
 
-int peek(TextMapReader& r, std::size_t ahead = 0) {
-    return have(r, ahead + 1) ? static_cast<unsigned char>(r.text[r.pos + ahead]) : -1;
+// The byte ahead of the position, or -1 past the lump's end.
+inline int peek(TextMapReader& r, std::size_t ahead = 0) {
+    if (r.pos + ahead < r.text.size() || have(r, ahead + 1))
+        return static_cast<unsigned char>(r.text[r.pos + ahead]);
+    return -1;
 }
 
-void advance(TextMapReader& r, std::size_t n = 1) {
+inline void advance(TextMapReader& r, std::size_t n = 1) {
     for (std::size_t i = 0; i < n; ++i)
         r.line += r.text[r.pos + i] == '\n';
     r.pos += n;
 }
 
-void fail(TextMapReader& r, const std::string& what) {
+void fail(TextMapReader& r, const std::string& what, int64_t line = 0) {
     if (r.error.empty()) {
         r.error = what;
-        r.error_line = r.line;
+        r.error_line = line > 0 ? line : r.line;
     }
 }
 
-// Drops what was read, so that the window holds only what comes next.
+// Drops what was read, once it is most of the window, so that the window holds little more
+// than what comes next.
 void compact(TextMapReader& r) {
+    if (r.pos < kChunk)
+        return;
     r.text.erase(0, r.pos);
     r.text_at += int64_t(r.pos);
     r.pos = 0;
@@ -67,8 +73,9 @@ bool starts_with_at(TextMapReader& r, std::string_view text) {
     return std::string_view(r.text).substr(r.pos, text.size()) == text;
 }
 
-// Skips spaces and comments; false once the lump ends inside an unclosed comment.
-bool skip_space(TextMapReader& r, bool word_scanner) {
+// Skips spaces and comments; false once the lump ends inside an unclosed comment, whose first
+// line is then in opened.
+bool skip_space(TextMapReader& r, bool word_scanner, int64_t* opened = nullptr) {
     for (;;) {
         const int c = peek(r);
         if (c < 0)
@@ -82,6 +89,8 @@ bool skip_space(TextMapReader& r, bool word_scanner) {
             while (peek(r) >= 0 && peek(r) != '\n')
                 advance(r);
         } else if (c == '/' && peek(r, 1) == '*') {
+            if (opened)
+                *opened = r.line;
             advance(r, 2);
             while (!(peek(r) == '*' && peek(r, 1) == '/')) {
                 if (peek(r) < 0)
@@ -163,12 +172,14 @@ void scan_number(TextMapReader& r, Token& t) {
 // The token scanner, used inside blocks and for what follows a top-level word.
 Token next_token(TextMapReader& r) {
     Token t;
-    if (!skip_space(r, false)) {
-        fail(r, "the comment is never closed");
+    int64_t opened = 0;
+    if (!skip_space(r, false, &opened)) {
+        fail(r, "the comment is never closed", opened);
         t.end = true;
         return t;
     }
     t.at = r.pos;
+    const int64_t first_line = r.line;
     const int c = peek(r);
     if (c < 0) {
         t.end = true;
@@ -182,7 +193,7 @@ Token next_token(TextMapReader& r) {
         scan_number(r, t);
     } else if (c == '"' || c == '\'') {
         if (!scan_string(r, c, false)) {
-            fail(r, "the string is never closed");
+            fail(r, "the string is never closed", first_line);
             t.end = true;
             return t;
         }
@@ -258,11 +269,11 @@ struct KeyAt {
 };
 
 // A block's keys up to its "}"; false on anything the engine refuses.
-bool read_block_keys(TextMapReader& r, std::vector<KeyAt>& keys) {
+bool read_block_keys(TextMapReader& r, std::vector<KeyAt>& keys, int64_t first_line) {
     for (;;) {
         const Token key = next_token(r);
         if (key.end) {
-            fail(r, "the block is never closed");
+            fail(r, "the block is never closed", first_line);
             return false;
         }
         if (is(r, key, "}"))
@@ -361,6 +372,7 @@ TextItem read_text_item(TextMapReader& r, TextBlock& block, std::string& stateme
     block.keys.clear();
     statement.clear();
     const Token word = next_word(r);
+    const int64_t first_line = r.line;
     if (!r.error.empty() || word.end)
         return TextItem::End;
     if (is_block_keyword(text_of(r, word))) {
@@ -369,7 +381,7 @@ TextItem read_text_item(TextMapReader& r, TextBlock& block, std::string& stateme
             return TextItem::End;
         }
         std::vector<KeyAt> keys;
-        if (!read_block_keys(r, keys))
+        if (!read_block_keys(r, keys, first_line))
             return TextItem::End;
         // The window no longer grows until the next item, so views into it hold.
         block.keyword = text_of(r, word);
