@@ -135,6 +135,58 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     ++entries_done;
 }
 
+// A lump copied as it is, with all its data inside the file: one that a run of such lumps may hold.
+bool carried_whole(const InputFile& in, const LumpEntry& entry) {
+    const std::string_view name = name_text(entry.name);
+    if (is_map_lump_name(name) || is_map_name(name) || passes_marker_test(name))
+        return false;
+    return entry.size == 0 ||
+           (entry.size > 0 && entry.offset >= 0 && entry.offset + int64_t(entry.size) <= in.size);
+}
+
+// Carried lumps whose data follow one another in the input are copied as one run of bytes,
+// read straight into the output's buffer: a WAD of many small lumps costs what copying its
+// bytes costs. Takes the entries after first while they continue the run, up to limit in all.
+void copy_carried_run(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
+                      const LumpEntry& first, int64_t limit, int32_t& entries_done,
+                      Console& console) {
+    InputFile& in = *cursor.in;
+    std::vector<LumpEntry> run = {first};
+    int64_t end = first.size > 0 ? first.offset + int64_t(first.size) : -1;
+    int64_t start = first.size > 0 ? first.offset : -1;
+    LumpEntry next;
+    while (int64_t(run.size()) < limit && read_entry(cursor, next)) {
+        if (!carried_whole(in, next) || (next.size > 0 && start >= 0 && next.offset != end)) {
+            --cursor.index;
+            break;
+        }
+        if (next.size > 0) {
+            if (start < 0)
+                start = next.offset;
+            end = next.offset + int64_t(next.size);
+        }
+        run.push_back(next);
+    }
+    console.map.clear();
+    console.map_stop.clear();
+    const int64_t at = out.position;
+    for (int64_t done = 0, total = start < 0 ? 0 : end - start;
+         done < total && in.error == 0 && out.error == 0;) {
+        const auto want = static_cast<std::size_t>(std::min<int64_t>(total - done, kOutputBufferSize));
+        const std::size_t got = read_direct(in, start + done, output_room(out, want), want);
+        commit_output(out, got);
+        done += int64_t(got);
+        if (got < want)
+            break;
+    }
+    int64_t offset = at;
+    for (const LumpEntry& entry : run) {
+        append_entry(directory, entry.name, offset, entry.size);
+        offset += entry.size;
+    }
+    entries_done += static_cast<int32_t>(run.size());
+}
+
 std::string reason(int error) {
     return std::strerror(error);
 }
@@ -146,7 +198,8 @@ bool is_map_lump_name(std::string_view name) {
 }
 
 bool is_map_name(std::string_view name) {
-    return contained_in_any(name, kMapMarkerNames);
+    // No marker name is longer than five characters, so no longer name is contained in one.
+    return name.size() <= 5 && contained_in_any(name, kMapMarkerNames);
 }
 
 bool passes_marker_test(std::string_view name) {
@@ -168,8 +221,13 @@ int write_converted_wad(InputFile& in, OutputFile& out, TargetChoice choice, Con
     int32_t entries_done = 0;
     LumpEntry entry;
     while (entries_done < header.numlumps && in.error == 0 && out.error == 0 &&
-           read_entry(cursor, entry))
-        directory_step(out, cursor, directory, entry, entries_done, choice, wad, console);
+           read_entry(cursor, entry)) {
+        if (carried_whole(in, entry))
+            copy_carried_run(out, cursor, directory, entry, header.numlumps - entries_done,
+                             entries_done, console);
+        else
+            directory_step(out, cursor, directory, entry, entries_done, choice, wad, console);
+    }
 
     if (in.error == 0 && out.error == 0) {
         say(console, "write lumps\n");
