@@ -24,12 +24,29 @@ std::size_t room_for(std::string_view text) {
     return 4 * text.size() + kFieldRoom;
 }
 
+// Whether a name holds a '"' or a '\\', all eight bytes tested at once: a byte equal to one of
+// them becomes 0 under the xor, and a zero byte sets its top bit below. The bytes past the
+// name are not tested.
+bool needs_escape(const TextureName& name) {
+    uint64_t word;
+    std::memcpy(&word, name.text, sizeof word);
+    auto zero_bytes = [](uint64_t v) {
+        return (v - 0x0101010101010101u) & ~v & 0x8080808080808080u;
+    };
+    const uint64_t hits =
+        zero_bytes(word ^ 0x2222222222222222u) | zero_bytes(word ^ 0x5C5C5C5C5C5C5C5Cu);
+    if (hits == 0)
+        return false;
+    // A hit may be a false one above a true one, or lie past the name: look at the bytes.
+    for (std::size_t i = 0; i < name.size; ++i)
+        if (name.text[i] == '"' || name.text[i] == '\\')
+            return true;
+    return false;
+}
+
 // Names whose bytes need no escape are copied whole, 8 bytes at once.
 char* put_name_field(char* at, std::string_view key_is, const TextureName& name, StringForm form) {
-    bool plain = true;
-    for (std::size_t i = 0; i < name.size; ++i)
-        plain &= name.text[i] != '"' && name.text[i] != '\\';
-    if (!plain)
+    if (needs_escape(name))
         return put_string_field(at, key_is, {name.text, name.size}, form);
     at = put(at, key_is);
     *at++ = '"';
