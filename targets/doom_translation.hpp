@@ -6,6 +6,7 @@
 #include "targets/target.hpp"
 #include "targets/zdoom_actions.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,6 +23,17 @@ enum Activation : uint8_t {
     kAnyCross,      // anycross
     kImpact,        // impact alone
 };
+
+// The keys of a translated line's activation, by Activation.
+inline constexpr std::array<std::array<BoolKey, 2>, 7> kActivationKeys = {{
+    {},
+    {"playercross"},
+    {"playeruse"},
+    {"monstercross"},
+    {"impact", "missilecross"},
+    {"anycross"},
+    {"impact"},
+}};
 
 struct TranslatedLine {
     int64_t special = 0;

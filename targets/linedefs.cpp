@@ -56,17 +56,6 @@ constexpr std::array<std::array<ActivationKeys, 2>, 8> kActivations = {{
     {{{"missilecross", "impact"}, {"missilecross", "impact"}}},
 }};
 
-// The keys of a translated Doom-format line's activation, by Activation.
-constexpr std::array<ActivationKeys, 7> kTranslatedActivations = {{
-    {},
-    {"playercross"},
-    {"playeruse"},
-    {"monstercross"},
-    {"impact", "missilecross"},
-    {"anycross"},
-    {"impact"},
-}};
-
 // How each target writes a translucency amount. The default text keeps amount / 256 to two
 // decimals; the engine holds amount / 255, and four decimals give every amount back.
 constexpr std::array<Fraction, kTargetCount> kAlphaForms = {
@@ -262,7 +251,7 @@ void make_translated_doom_line(const MapContext& map, int64_t index, const unsig
                   map.target);
     if (t.repeat)
         add_key(block.flags, kRepeatSpecialKey);
-    add_keys(block.flags, kTranslatedActivations[t.activation]);
+    add_keys(block.flags, kActivationKeys[t.activation]);
     if (t.monster)
         add_key(block.flags, kMonsterActivateKey);
     set_sides_and_vertices(block, map, line.front_side, line.back_side, line.v1, line.v2);

@@ -265,17 +265,6 @@ void set_key(TextBlockOut& out, std::string_view key, std::string text) {
 
 constexpr std::array<std::string_view, 5> kArgKeys = {"arg0", "arg1", "arg2", "arg3", "arg4"};
 
-// The keys of a translated line's activation, by Activation; the binary -translate's order.
-constexpr std::array<std::array<std::string_view, 2>, 7> kActivationKeys = {{
-    {},
-    {"playercross"},
-    {"playeruse"},
-    {"monstercross"},
-    {"impact", "missilecross"},
-    {"anycross"},
-    {"impact"},
-}};
-
 // The base tables of the Doom and Heretic namespaces leave out some plain types.
 bool base_table_has(TextNamespace space, uint16_t type) {
     if (type >= 0x2F80)
@@ -399,9 +388,9 @@ void translate_text_block(TextNamespace space, Game game, TextBlockKind kind, in
         if (t && type != 0) {
             if (t->repeat)
                 set_key(out, "repeatspecial", "true");
-            for (std::string_view key : kActivationKeys[t->activation])
+            for (const BoolKey& key : kActivationKeys[t->activation])
                 if (!key.empty())
-                    set_key(out, key, "true");
+                    set_key(out, {key.text, key.size}, "true");
             if (t->monster)
                 set_key(out, "monsteractivate", "true");
             // A shootable switch that the dummy-switch rule may flip: decided once the sectors'
