@@ -91,8 +91,11 @@ std::string note_text(Note kind, const Records& records) {
     const std::string_view noun =
         records.count == 1 ? text.records.substr(0, text.records.size() - 1) : text.records;
     said += " (" + std::string(noun) + " ";
-    for (std::size_t i = 0; i < records.first.size(); ++i)
-        said += (i > 0 ? ", " : "") + std::to_string(records.first[i]);
+    for (std::size_t i = 0; i < records.first.size(); ++i) {
+        if (i > 0)
+            said += ", ";
+        said += std::to_string(records.first[i]);
+    }
     if (records.count > int64_t(records.first.size()))
         said += " and " + std::to_string(records.count - int64_t(records.first.size())) + " more";
     return said + ")";

@@ -120,6 +120,7 @@ inline char* put_line_key(char* at, const LineBlock& block, LineKey key, StringF
 
 // One loop per order, so that each order's keys are put one after the other.
 template <LineOrder order> char* put_line_keys(char* at, const LineBlock& block, StringForm form) {
+#pragma GCC unroll 8
     for (LineKey key : kLineOrders[static_cast<std::size_t>(order)])
         at = put_line_key(at, block, key, form);
     return at;
