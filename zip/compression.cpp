@@ -15,10 +15,12 @@ constexpr int kRawWindow = -15; // raw deflate data, as zip stores it, with a 32
 // Feeds the data's compressed bytes to each_chunk until it says stop.
 template <typename EachChunk>
 void read_compressed(InputFile& in, const EntryData& data, EachChunk each_chunk) {
-    auto chunk = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+    // Most entries are small: their chunk is their size.
+    const auto size = static_cast<std::size_t>(std::min<int64_t>(kChunk, data.compressed_size));
+    auto chunk = std::make_unique_for_overwrite<unsigned char[]>(size);
     for (int64_t done = 0; done < data.compressed_size && in.error == 0;) {
         const auto wanted =
-            static_cast<std::size_t>(std::min<int64_t>(kChunk, data.compressed_size - done));
+            static_cast<std::size_t>(std::min<int64_t>(int64_t(size), data.compressed_size - done));
         const std::size_t got = read_direct(in, data.at + done, chunk.get(), wanted);
         if (got == 0 || !each_chunk(chunk.get(), got, done + int64_t(got) == data.compressed_size))
             return;
