@@ -145,8 +145,9 @@ bool carried_whole(const InputFile& in, const LumpEntry& entry) {
 }
 
 // Carried lumps whose data follow one another in the input are copied as one run of bytes,
-// read straight into the output's buffer: a WAD of many small lumps costs what copying its
-// bytes costs. Takes the entries after first while they continue the run, up to limit in all.
+// a long run read straight into the output's buffer, a short one through the read-ahead
+// window: a WAD of many small lumps costs what copying its bytes costs. Takes the entries
+// after first while they continue the run, up to limit in all.
 void copy_carried_run(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                       const LumpEntry& first, int64_t limit, int32_t& entries_done,
                       Console& console) {
@@ -173,7 +174,7 @@ void copy_carried_run(OutputFile& out, DirectoryCursor& cursor, OutputDirectory&
     for (int64_t done = 0, total = start < 0 ? 0 : end - start;
          done < total && in.error == 0 && out.error == 0;) {
         const auto want = static_cast<std::size_t>(std::min<int64_t>(total - done, kOutputBufferSize));
-        const std::size_t got = read_direct(in, start + done, output_room(out, want), want);
+        const std::size_t got = read_at(in, start + done, output_room(out, want), want);
         commit_output(out, got);
         done += int64_t(got);
         if (got < want)
