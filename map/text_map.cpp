@@ -114,11 +114,18 @@ std::string_view text_of(const TextMapReader& r, const Token& t) {
     return std::string_view(r.text).substr(t.at, t.size);
 }
 
+// ASCII alone: the scanner's classes are those of the C locale.
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
 bool is_ident_start(int c) {
-    return std::isalpha(c) || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 bool is_ident(int c) {
-    return std::isalnum(c) || c == '_';
+    return is_ident_start(c) || is_digit(c);
+}
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A quoted string from its opening quote: it ends at the first quote no backslash stands
@@ -189,7 +196,7 @@ Token next_token(TextMapReader& r) {
         while (peek(r) >= 0 && is_ident(peek(r)))
             advance(r);
         t.kind = TokenKind::Identifier;
-    } else if ((c >= '0' && c <= '9') || (c == '.' && peek(r, 1) >= '0' && peek(r, 1) <= '9')) {
+    } else if (is_digit(c) || (c == '.' && is_digit(peek(r, 1)))) {
         scan_number(r, t);
     } else if (c == '"' || c == '\'') {
         if (!scan_string(r, c, false)) {
@@ -335,10 +342,8 @@ bool skip_statement(TextMapReader& r, std::string& statement) {
 } // namespace
 
 bool names_equal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool open_text_map(TextMapReader& r, InputFile& in, int64_t offset, int64_t size) {

@@ -287,7 +287,8 @@ constexpr std::array<uint8_t, 3> kNamespaceBit = {kZdt, kDm, kHt};
 std::string key_name(std::string_view key) {
     std::string name(key.size() >= 2 && key.front() == '"' ? key.substr(1, key.size() - 2) : key);
     for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return name;
 }
 
