@@ -10,18 +10,20 @@
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
+constexpr std::size_t kPeekChunk = 1 << 12; // enough compressed bytes for most peeks
 constexpr int kRawWindow = -15; // raw deflate data, as zip stores it, with a 32 KiB window
 
-// Feeds the data's compressed bytes to each_chunk until it says stop.
+// Feeds the data's compressed bytes to each_chunk, most bytes at a time, until it says stop.
+// Small reads come through the read-ahead window, which serves entries that lie side by side.
 template <typename EachChunk>
-void read_compressed(InputFile& in, const EntryData& data, EachChunk each_chunk) {
-    // Most entries are small: their chunk is their size.
-    const auto size = static_cast<std::size_t>(std::min<int64_t>(kChunk, data.compressed_size));
+void read_compressed(InputFile& in, const EntryData& data, std::size_t most, EachChunk each_chunk) {
+    const auto size =
+        static_cast<std::size_t>(std::min<int64_t>(int64_t(most), data.compressed_size));
     auto chunk = std::make_unique_for_overwrite<unsigned char[]>(size);
     for (int64_t done = 0; done < data.compressed_size && in.error == 0;) {
         const auto wanted =
             static_cast<std::size_t>(std::min<int64_t>(int64_t(size), data.compressed_size - done));
-        const std::size_t got = read_direct(in, data.at + done, chunk.get(), wanted);
+        const std::size_t got = read_at(in, data.at + done, chunk.get(), wanted);
         if (got == 0 || !each_chunk(chunk.get(), got, done + int64_t(got) == data.compressed_size))
             return;
         done += int64_t(got);
@@ -30,38 +32,42 @@ void read_compressed(InputFile& in, const EntryData& data, EachChunk each_chunk)
 
 // Inflates the data, handing each piece of output to each_piece until it says stop; true when
 // the stream ended cleanly.
+// out_size: how much is inflated before each_piece hears of it; a peek needs only a few bytes.
 template <typename EachPiece>
-bool inflate_data(InputFile& in, const EntryData& data, EachPiece each_piece) {
+bool inflate_data(InputFile& in, const EntryData& data, std::size_t out_size,
+                  EachPiece each_piece) {
     if (data.method == kStored) {
         bool read_all = data.compressed_size == 0;
-        read_compressed(in, data, [&](const unsigned char* bytes, std::size_t n, bool last) {
-            read_all = last;
-            return each_piece(bytes, n);
-        });
+        read_compressed(in, data, out_size,
+                        [&](const unsigned char* bytes, std::size_t n, bool last) {
+                            read_all = last;
+                            return each_piece(bytes, n);
+                        });
         return read_all && in.error == 0;
     }
     z_stream z{};
     if (inflateInit2(&z, kRawWindow) != Z_OK)
         return false;
-    auto out = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+    auto out = std::make_unique_for_overwrite<unsigned char[]>(out_size);
     int status = Z_OK;
     bool going = true;
-    read_compressed(in, data, [&](const unsigned char* bytes, std::size_t n, bool) {
-        z.next_in = const_cast<unsigned char*>(bytes);
-        z.avail_in = static_cast<uInt>(n);
-        do {
-            z.next_out = out.get();
-            z.avail_out = kChunk;
-            status = inflate(&z, Z_NO_FLUSH);
-            if (status == Z_BUF_ERROR)
-                status = Z_OK; // it wants more input
-            if (status != Z_OK && status != Z_STREAM_END)
-                return false;
-            if (const std::size_t made = kChunk - z.avail_out; made > 0)
-                going = each_piece(out.get(), made);
-        } while (going && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
-        return going && status == Z_OK;
-    });
+    read_compressed(in, data, std::max(out_size, kPeekChunk),
+                    [&](const unsigned char* bytes, std::size_t n, bool) {
+                        z.next_in = const_cast<unsigned char*>(bytes);
+                        z.avail_in = static_cast<uInt>(n);
+                        do {
+                            z.next_out = out.get();
+                            z.avail_out = static_cast<uInt>(out_size);
+                            status = inflate(&z, Z_NO_FLUSH);
+                            if (status == Z_BUF_ERROR)
+                                status = Z_OK; // it wants more input
+                            if (status != Z_OK && status != Z_STREAM_END)
+                                return false;
+                            if (const std::size_t made = out_size - z.avail_out; made > 0)
+                                going = each_piece(out.get(), made);
+                        } while (going && status == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+                        return going && status == Z_OK;
+                    });
     inflateEnd(&z);
     return status == Z_STREAM_END;
 }
@@ -70,7 +76,7 @@ bool inflate_data(InputFile& in, const EntryData& data, EachPiece each_piece) {
 
 std::size_t peek_inflated(InputFile& in, const EntryData& data, unsigned char* out, std::size_t n) {
     std::size_t have = 0;
-    inflate_data(in, data, [&](const unsigned char* bytes, std::size_t size) {
+    inflate_data(in, data, n, [&](const unsigned char* bytes, std::size_t size) {
         const std::size_t take = std::min(size, n - have);
         std::copy_n(bytes, take, out + have);
         have += take;
@@ -83,16 +89,17 @@ Inflated inflate_into(InputFile& in, const EntryData& data, FileHandle scratch, 
                       int& write_error) {
     Inflated result;
     uLong crc = crc32(0, nullptr, 0);
-    const bool ended = inflate_data(in, data, [&](const unsigned char* bytes, std::size_t size) {
-        const auto take =
-            static_cast<std::size_t>(std::min<int64_t>(int64_t(size), most - result.size));
-        if (take > 0) {
-            write_error = append_to_file(scratch, bytes, take);
-            crc = crc32(crc, bytes, static_cast<uInt>(take));
-        }
-        result.size += int64_t(size);
-        return write_error == 0 && result.size <= most;
-    });
+    const bool ended =
+        inflate_data(in, data, kChunk, [&](const unsigned char* bytes, std::size_t size) {
+            const auto take =
+                static_cast<std::size_t>(std::min<int64_t>(int64_t(size), most - result.size));
+            if (take > 0) {
+                write_error = append_to_file(scratch, bytes, take);
+                crc = crc32(crc, bytes, static_cast<uInt>(take));
+            }
+            result.size += int64_t(size);
+            return write_error == 0 && result.size <= most;
+        });
     result.size = std::min(result.size, most + 1);
     result.ok = ended && write_error == 0 && in.error == 0;
     result.crc = static_cast<uint32_t>(crc);
