@@ -49,9 +49,8 @@ bool names_a_map_part(const std::string& name8) {
     for (const char* lump : kMapLumps)
         if (std::string(lump).find(name) != std::string::npos)
             return true;
-    return name.rfind("MAP", 0) == 0 ||
-           (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' && name[1] <= '9' &&
-            name[2] == 'M');
+    return name.rfind("MAP", 0) == 0 || (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' &&
+                                         name[1] <= '9' && name[2] == 'M');
 }
 
 } // namespace
@@ -67,8 +66,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool renamed = argc > 3 && std::string(argv[3]) == "renamed";
-    const uint32_t big =
-        (argc > 3 && !renamed ? static_cast<uint32_t>(std::atoi(argv[3])) : 100) << 20;
+    const uint32_t big = (argc > 3 && !renamed ? static_cast<uint32_t>(std::atoi(argv[3])) : 100)
+                         << 20;
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out)
         return 1;

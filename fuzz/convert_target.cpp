@@ -119,8 +119,8 @@ void check_archive(const std::string& output, int64_t bound) {
             fail("entries not back to back");
         // As the converter reads an entry: its data descriptor by the central directory's flags.
         const uint16_t flags = u16(output, at + 8);
-        std::size_t next = local + 30 + u16(output, local + 26) + u16(output, local + 28) +
-                           u32(output, at + 20);
+        std::size_t next =
+            local + 30 + u16(output, local + 26) + u16(output, local + 28) + u32(output, at + 20);
         if (next + 4 > end)
             fail("entry data past the central directory");
         if (flags & 8)

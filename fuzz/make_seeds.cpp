@@ -58,13 +58,14 @@ int main(int argc, char** argv) {
                                  "sector { texturefloor = \"F\"; special = 47; id = 3; }\n"
                                  "sidedef { sector = 0; texturetop = \"A\\134\"; }\n";
     seeds.push_back(
-        {"text-map", build_wad({{"MAP01", ""},
-                                {"TEXTMAP", "namespace = \"ZDoomTranslated\";\n/* c */" + geometry +
-                                                "linedef { v1 = 0; v2 = 1; sidefront = 0; special = "
-                                                "1; arg0 = 3; impact = true; moreids = \"4\"; }\n"
-                                                "thing { type = 1; special = 2; x = 0; y = 0; }\n"},
-                                {"ZNODES", "z"},
-                                {"ENDMAP", ""}})});
+        {"text-map",
+         build_wad({{"MAP01", ""},
+                    {"TEXTMAP", "namespace = \"ZDoomTranslated\";\n/* c */" + geometry +
+                                    "linedef { v1 = 0; v2 = 1; sidefront = 0; special = "
+                                    "1; arg0 = 3; impact = true; moreids = \"4\"; }\n"
+                                    "thing { type = 1; special = 2; x = 0; y = 0; }\n"},
+                    {"ZNODES", "z"},
+                    {"ENDMAP", ""}})});
     seeds.push_back(
         {"text-map-doom", build_wad({{"E1M1", ""},
                                      {"TEXTMAP", "NAMESPACE = doom; // c\n" + geometry +

@@ -47,9 +47,9 @@ bool has(const Block& b, const std::string& key) {
     return std::binary_search(b.keys.begin(), b.keys.end(), key);
 }
 
-// Where loading a text map differs from loading the binary map (the translated namespace's
-// text_vs_binary rules): the secret-door rule that keeps monsters from secret use lines is the
-// binary loader's only, and so is giving destinations of tag-0 teleports id 1.
+// Where loading a text map differs from loading the binary map: the secret-door rule that keeps
+// monsters from secret use lines is the binary loader's only, and so is giving destinations of
+// tag-0 teleports id 1.
 bool loads_differently(const Block& text, const Block& binary) {
     std::vector<std::string> extra, missing;
     std::set_difference(text.keys.begin(), text.keys.end(), binary.keys.begin(), binary.keys.end(),

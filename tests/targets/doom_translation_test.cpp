@@ -1,10 +1,10 @@
 // The translation of Doom-format specials, checked against the facts: every row of both games'
 // line tables, every generalized type by its decoding rules, every line-flag bit, the sector
 // value classes and the thing-flag rules.
+#include "targets/doom_translation.hpp"
+#include "tests/support/block_case.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
-#include "tests/support/block_case.hpp"
-#include "targets/doom_translation.hpp"
 
 #include <cctype>
 #include <fstream>

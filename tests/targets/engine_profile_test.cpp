@@ -1,8 +1,8 @@
 // The -engine profile: the same writers with the keys that say what the engine makes of a
 // binary map.
+#include "tests/support/block_case.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
-#include "tests/support/block_case.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -284,7 +284,7 @@ TEST(EngineProfile, AlphaOfEveryAmount) {
                                     : hexen_linedef_record(1, 2, kUse, 121, {5}, 0, 0xFFFF);
                 TextWriter w;
                 write_linedef_record(w, map, 1,
-                                    reinterpret_cast<const unsigned char*>(record.data()));
+                                     reinterpret_cast<const unsigned char*>(record.data()));
                 const std::string text(text_of(w));
                 const std::size_t at = text.find("alpha = ");
                 ASSERT_NE(at, std::string::npos) << text;

@@ -1,10 +1,10 @@
 // Every binary sector value of both games, held against the facts: the engine's 32-bit value,
 // and what the level sets up from it (secret, friction, pushers, monster kills, damage, exits),
 // from the binary map and from the translated keys as the engine reads them back.
+#include "targets/doom_translation.hpp"
+#include "tests/support/block_case.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
-#include "tests/support/block_case.hpp"
-#include "targets/doom_translation.hpp"
 
 #include <cctype>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "tests/support/wad_builder.hpp"
 #include "tests/support/block_case.hpp"
+#include "tests/support/wad_builder.hpp"
 
 namespace {
 
