@@ -170,18 +170,9 @@ void copy_carried_run(OutputFile& out, DirectoryCursor& cursor, OutputDirectory&
     }
     console.map.clear();
     console.map_stop.clear();
-    const int64_t at = out.position;
-    for (int64_t done = 0, total = start < 0 ? 0 : end - start;
-         done < total && in.error == 0 && out.error == 0;) {
-        const auto want =
-            static_cast<std::size_t>(std::min<int64_t>(total - done, kOutputBufferSize));
-        const std::size_t got = read_at(in, start + done, output_room(out, want), want);
-        commit_output(out, got);
-        done += int64_t(got);
-        if (got < want)
-            break;
-    }
-    int64_t offset = at;
+    int64_t offset = out.position;
+    if (start >= 0)
+        copy_bytes(out, in, start, end - start);
     for (const LumpEntry& entry : run) {
         append_entry(directory, entry.name, offset, entry.size);
         offset += entry.size;

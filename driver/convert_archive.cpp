@@ -2,6 +2,8 @@
 
 #include "driver/convert.hpp"
 #include "map/map_lumps.hpp"
+#include "wad/copy_lump.hpp"
+#include "wad/directory.hpp"
 #include "wad/names.hpp"
 #include "zip/compression.hpp"
 #include "zip/zip_reader.hpp"
@@ -13,6 +15,10 @@
 #include <vector>
 
 namespace {
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
 
 // No WAD can describe more than 2 GiB.
 constexpr int64_t kLargestWad = int64_t(1) << 31;
@@ -44,38 +50,24 @@ bool is_wad_magic(const unsigned char* bytes) {
 // Whether a WAD holds a binary map: a name that passes the marker test followed by one that
 // contains THINGS, as the map's walk tests.
 bool holds_binary_map(InputFile& wad) {
-    unsigned char header[kHeaderSize];
-    if (read_at(wad, 0, header, sizeof header) != sizeof header)
+    unsigned char bytes[kHeaderSize];
+    if (read_at(wad, 0, bytes, sizeof bytes) != sizeof bytes)
         return false;
-    const int64_t count = read_s32(header + 4), at = read_s32(header + 8);
-    if (count <= 0 || at < 0)
+    DirectoryCursor cursor;
+    cursor.in = &wad;
+    cursor.start = read_s32(bytes + 8);
+    const int64_t count = read_s32(bytes + 4);
+    if (count <= 0 || cursor.start < 0)
         return false;
-    const int64_t readable = std::min<int64_t>(count, bytes_inside(wad, at, count * 16) / 16);
+    cursor.readable = std::min<int64_t>(count, bytes_inside(wad, cursor.start, count * 16) / 16);
     bool after_marker = false;
-    for (int64_t i = 0; i < readable; ++i) {
-        unsigned char bytes[kEntrySize];
-        if (read_at(wad, at + 16 * i, bytes, sizeof bytes) != sizeof bytes)
-            return false;
-        const LumpEntry entry = decode_entry(bytes);
+    for (LumpEntry entry; read_entry(cursor, entry);) {
         const std::string_view name = name_text(entry.name);
         if (after_marker && name_contains(name, kMapLumpOrder[kThings]))
             return true;
         after_marker = passes_marker_test(name);
     }
     return false;
-}
-
-// Copies the input's bytes [from, from + size) onto the output as they are.
-void copy_span(InputFile& in, OutputFile& out, int64_t from, int64_t size) {
-    for (int64_t done = 0; done < size && in.error == 0 && out.error == 0;) {
-        const auto want =
-            static_cast<std::size_t>(std::min<int64_t>(size - done, kOutputBufferSize));
-        const std::size_t got = read_at(in, from + done, output_room(out, want), want);
-        commit_output(out, got);
-        done += int64_t(got);
-        if (got < want)
-            break;
-    }
 }
 
 struct ArchiveRun {
@@ -94,7 +86,7 @@ bool convert_entry(ArchiveRun& run, const CentralHeader& central, const LocalRec
     InputFile wad;
     FileHandle scratch = kNoFile;
     if (int error = create_scratch_file(run.out.path, scratch); error != 0) {
-        report_error(run.console, "cannot write " + run.out.path + ": " + std::strerror(error));
+        report_error(run.console, "cannot write " + run.out.path + ": " + reason(error));
         run.failed = 1;
         return false;
     }
@@ -103,8 +95,7 @@ bool convert_entry(ArchiveRun& run, const CentralHeader& central, const LocalRec
     const Inflated inflated = inflate_into(run.in, data, scratch, central.entry.size, write_error);
     wad.size = std::min<int64_t>(inflated.size, central.entry.size);
     if (write_error != 0) {
-        report_error(run.console,
-                     "cannot write " + run.out.path + ": " + std::strerror(write_error));
+        report_error(run.console, "cannot write " + run.out.path + ": " + reason(write_error));
         run.failed = 1;
         close_input(wad);
         return false;
@@ -132,7 +123,7 @@ bool convert_entry(ArchiveRun& run, const CentralHeader& central, const LocalRec
     say(run.console, "entry " + name + "\n");
     OutputFile converted;
     if (int error = create_scratch_output(converted, run.out.path); error != 0) {
-        report_error(run.console, "cannot write " + run.out.path + ": " + std::strerror(error));
+        report_error(run.console, "cannot write " + run.out.path + ": " + reason(error));
         run.failed = 1;
         close_input(wad);
         return false;
@@ -158,7 +149,7 @@ bool convert_entry(ArchiveRun& run, const CentralHeader& central, const LocalRec
     header.method = kDeflated;
     const int64_t header_at = run.out.position;
     const int64_t header_size = local.data_at - place.local_offset;
-    copy_span(run.in, run.out, place.local_offset, header_size);
+    copy_bytes(run.out, run.in, place.local_offset, header_size);
     const Deflated deflated = deflate_onto(result, result.size, run.out);
     if (result.error != 0)
         run.failed = 1;
@@ -251,7 +242,7 @@ void write_entry(ArchiveRun& run, EntryPlace& place, int64_t& earlier_end, int& 
     }
     if (run.failed)
         return;
-    copy_span(run.in, run.out, place.local_offset, end - place.local_offset);
+    copy_bytes(run.out, run.in, place.local_offset, end - place.local_offset);
 }
 
 // The central directory again, each file header with what changed, in the order of the data.
@@ -277,8 +268,8 @@ void write_central_directory(ArchiveRun& run, const std::vector<EntryPlace>& pla
         unsigned char bytes[kCentralSize];
         encode_central(e, bytes);
         write_bytes(run.out, bytes, sizeof bytes);
-        copy_span(run.in, run.out, place.central_at + int64_t(kCentralSize),
-                  central.size - int64_t(kCentralSize));
+        copy_bytes(run.out, run.in, place.central_at + int64_t(kCentralSize),
+                   central.size - int64_t(kCentralSize));
         ++written;
     }
     EndRecord record = end.record;
@@ -289,11 +280,7 @@ void write_central_directory(ArchiveRun& run, const std::vector<EntryPlace>& pla
     unsigned char bytes[kEndSize];
     encode_end(record, bytes);
     write_bytes(run.out, bytes, sizeof bytes);
-    copy_span(run.in, run.out, end.at + int64_t(kEndSize), record.comment_size);
-}
-
-std::string reason(int error) {
-    return std::strerror(error);
+    copy_bytes(run.out, run.in, end.at + int64_t(kEndSize), record.comment_size);
 }
 
 int convert_archive(InputFile& in, OutputFile& out, const ZipEnd& end, TargetChoice choice,

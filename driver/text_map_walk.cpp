@@ -90,11 +90,13 @@ std::optional<Refusal> check_text_map(InputFile& in, const LumpEntry& textmap) {
     for (TextItem item; (item = read_text_item(reader, block, statement)) != TextItem::End;) {
         if (item != TextItem::Block)
             continue;
-        const TextBlockKind kind = block_kind(block.keyword);
+        const TextBlockKind kind = block.kind;
         ++counts[static_cast<std::size_t>(kind)];
         for (const TextKey& key : block.keys) {
+            if (late || !is_coordinate(kind, key.key))
+                continue;
             const double value = number_of(key);
-            if (!late && is_coordinate(kind, key.key) && (value < -32768 || value > 32768))
+            if (value < -32768 || value > 32768)
                 late = Refusal{reader.line, "the map has out of range coordinates"};
         }
         if (kind == TextBlockKind::Linedef) {
@@ -108,11 +110,9 @@ std::optional<Refusal> check_text_map(InputFile& in, const LumpEntry& textmap) {
         return Refusal{reader.error_line, reader.error};
     if (in.error != 0)
         return std::nullopt; // reported as the failed read it is
-    constexpr std::array<std::string_view, 5> kNames = {"thing", "linedef", "sidedef", "sector",
-                                                        "vertex"};
-    for (std::size_t k = 1; k < kNames.size(); ++k)
+    for (std::size_t k = 1; k < kBlockKeywords.size(); ++k)
         if (counts[k] == 0)
-            return Refusal{reader.line, "the map has no " + std::string(kNames[k])};
+            return Refusal{reader.line, "the map has no " + std::string(kBlockKeywords[k])};
     if (late)
         return late;
     const int64_t vertices = counts[static_cast<std::size_t>(TextBlockKind::Vertex)];
@@ -138,8 +138,6 @@ std::vector<std::string> write_zdoom_text(OutputFile& out, InputFile& in, const 
     w.strings = StringForm::ReadBackWhole;
     raw_text(w, "namespace = \"ZDoom\";\n\n");
     raw_text(w, "//Converted to UDMF with mapquill by Tavrenko\n\n");
-    constexpr std::array<std::string_view, 5> kKeywords = {"thing", "linedef", "sidedef", "sector",
-                                                           "vertex"};
     std::array<int64_t, 5> counts{};
     TextMapFacts facts;
     TextBlock block;
@@ -152,11 +150,10 @@ std::vector<std::string> write_zdoom_text(OutputFile& out, InputFile& in, const 
             raw_text(w, "\n\n");
             continue;
         }
-        const TextBlockKind kind = block_kind(block.keyword);
+        const TextBlockKind kind = block.kind;
         const int64_t index = counts[static_cast<std::size_t>(kind)]++;
         translate_text_block(space, game, kind, index, block, rewritten, facts);
-        write_text_block(w, kKeywords[static_cast<std::size_t>(kind)], index, rewritten.kept,
-                         rewritten.set);
+        write_text_block(w, keyword_of(kind), index, rewritten.kept, rewritten.set);
     }
     finish_text(w);
     return text_map_notes(space, facts);

@@ -264,11 +264,12 @@ std::string_view unquoted(std::string_view word) {
     return word.size() >= 2 && word.front() == '"' ? word.substr(1, word.size() - 2) : word;
 }
 
-bool is_block_keyword(std::string_view word) {
-    for (std::string_view k : {"thing", "linedef", "sidedef", "sector", "vertex"})
-        if (names_equal(unquoted(word), k))
-            return true;
-    return false;
+// The block a top-level word opens, written bare or quoted, in any case; none for another word.
+std::optional<TextBlockKind> block_opened(std::string_view word) {
+    for (std::size_t i = 0; i < kBlockKeywords.size(); ++i)
+        if (names_equal(unquoted(word), kBlockKeywords[i]))
+            return static_cast<TextBlockKind>(i);
+    return std::nullopt;
 }
 
 struct KeyAt {
@@ -380,7 +381,7 @@ TextItem read_text_item(TextMapReader& r, TextBlock& block, std::string& stateme
     const int64_t first_line = r.line;
     if (!r.error.empty() || word.end)
         return TextItem::End;
-    if (is_block_keyword(text_of(r, word))) {
+    if (const std::optional<TextBlockKind> kind = block_opened(text_of(r, word))) {
         if (!is(r, next_token(r), "{")) {
             fail(r, "expected '{' after " + std::string(text_of(r, word)));
             return TextItem::End;
@@ -389,7 +390,7 @@ TextItem read_text_item(TextMapReader& r, TextBlock& block, std::string& stateme
         if (!read_block_keys(r, keys, first_line))
             return TextItem::End;
         // The window no longer grows until the next item, so views into it hold.
-        block.keyword = text_of(r, word);
+        block.kind = *kind;
         for (const KeyAt& k : keys)
             block.keys.push_back({text_of(r, k.key), k.sign.size ? text_of(r, k.sign) : "",
                                   text_of(r, k.value), k.value.kind});

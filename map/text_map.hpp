@@ -4,6 +4,7 @@
 
 #include "wad/input_file.hpp"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +24,16 @@ struct TextKey {
 
 enum class TextItem : uint8_t { Block, Statement, End };
 
+// The blocks a text map holds, and the keyword of each, as the house form writes it.
+enum class TextBlockKind : uint8_t { Thing, Linedef, Sidedef, Sector, Vertex };
+inline constexpr std::array<std::string_view, 5> kBlockKeywords = {"thing", "linedef", "sidedef",
+                                                                   "sector", "vertex"};
+inline std::string_view keyword_of(TextBlockKind kind) {
+    return kBlockKeywords[static_cast<std::size_t>(kind)];
+}
+
 struct TextBlock {
-    std::string_view keyword; // as written, e.g. "linedef"
+    TextBlockKind kind = TextBlockKind::Thing;
     std::vector<TextKey> keys;
 };
 

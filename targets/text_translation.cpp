@@ -391,16 +391,6 @@ std::string_view namespace_name(TextNamespace space) {
     return kNames[static_cast<std::size_t>(space)];
 }
 
-TextBlockKind block_kind(std::string_view keyword) {
-    const std::string name = key_name(keyword);
-    constexpr std::array<std::string_view, 5> kWords = {"thing", "linedef", "sidedef", "sector",
-                                                        "vertex"};
-    for (std::size_t i = 0; i < kWords.size(); ++i)
-        if (name == kWords[i])
-            return static_cast<TextBlockKind>(i);
-    return TextBlockKind::Vertex;
-}
-
 void translate_text_block(TextNamespace space, Game game, TextBlockKind kind, int64_t index,
                           const TextBlock& block, TextBlockOut& out, TextMapFacts& facts) {
     out.kept.clear();

@@ -20,9 +20,6 @@ enum class TextNamespace : uint8_t { ZDoomTranslated, Doom, Heretic };
 std::optional<TextNamespace> translated_namespace(std::string_view space);
 std::string_view namespace_name(TextNamespace space);
 
-enum class TextBlockKind : uint8_t { Thing, Linedef, Sidedef, Sector, Vertex };
-TextBlockKind block_kind(std::string_view keyword);
-
 // What the translation gathers over a map, for its notes.
 struct TextMapFacts {
     std::vector<std::string> left_out_keys; // lower case, in the order first met

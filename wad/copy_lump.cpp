@@ -17,19 +17,22 @@ int64_t usable_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& 
     return inside;
 }
 
-int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console) {
-    const int64_t total = usable_lump_bytes(in, entry, console);
+int64_t copy_bytes(OutputFile& out, InputFile& in, int64_t from, int64_t size) {
     int64_t done = 0;
-    while (done < total && in.error == 0 && out.error == 0) {
+    while (done < size && in.error == 0 && out.error == 0) {
         // Read straight into the output's buffer: no copy in between.
-        auto want = static_cast<std::size_t>(std::min<int64_t>(total - done, kOutputBufferSize));
-        std::size_t got = read_at(in, entry.offset + done, output_room(out, want), want);
+        auto want = static_cast<std::size_t>(std::min<int64_t>(size - done, kOutputBufferSize));
+        std::size_t got = read_at(in, from + done, output_room(out, want), want);
         commit_output(out, got);
         done += static_cast<int64_t>(got);
         if (got < want)
             break;
     }
     return done;
+}
+
+int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console) {
+    return copy_bytes(out, in, entry.offset, usable_lump_bytes(in, entry, console));
 }
 
 void copy_and_list(OutputFile& out, InputFile& in, OutputDirectory& directory,

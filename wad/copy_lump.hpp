@@ -13,6 +13,10 @@
 // Warns, naming the lump, when its size is negative or its data runs outside the file.
 int64_t usable_lump_bytes(const InputFile& in, const LumpEntry& entry, Console& console);
 
+// Appends the input's bytes [from, from + size), read straight into the output's buffer, and
+// returns how many were written: fewer only where a read or a write failed.
+int64_t copy_bytes(OutputFile& out, InputFile& in, int64_t from, int64_t size);
+
 // Appends the lump's usable bytes to the output and returns how many were written;
 // bytes outside the file are never made up.
 int64_t copy_lump(OutputFile& out, InputFile& in, const LumpEntry& entry, Console& console);
