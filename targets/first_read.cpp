@@ -86,7 +86,7 @@ struct MapFacts {
     std::vector<std::pair<int64_t, uint16_t>> translucency_fronts; // line, front sidedef
     std::vector<std::pair<int64_t, int16_t>> shot_at_own_tag;      // line, tag
     std::vector<int16_t> sector_tags;
-    std::array<Records, 10> noted; // by Note
+    std::array<Records, kNoteCount> noted; // by Note
 };
 
 Records& noted(MapFacts& facts, Note kind) {
@@ -326,6 +326,26 @@ void find_translucency_maps(InputFile& in, const LumpEntry* sidedefs, const WadL
     }
 }
 
+// Sidedefs whose parts the text loader reads otherwise and that name something there: an empty
+// name is written as the binary map's placeholder, any other cannot be said.
+void find_names_read_otherwise(InputFile& in, const LumpEntry* sidedefs, const MapContext& map,
+                               MapFacts& facts) {
+    auto names_something = [](const TextureName& name) {
+        return name.size > 0 && !(name.size == 1 && name.text[0] == '-');
+    };
+    for (std::size_t i = 0; i < map.parts_read_otherwise.size(); ++i) {
+        const uint8_t parts = map.parts_read_otherwise[i];
+        unsigned char record[kSidedefSize];
+        if (parts == 0 || !read_record(in, sidedefs, int64_t(i), kSidedefSize, record))
+            continue;
+        const Sidedef side = decode_sidedef(record);
+        if (((parts & kTopPart) && names_something(side.upper_texture)) ||
+            ((parts & kMiddlePart) && names_something(side.middle_texture)) ||
+            ((parts & kBottomPart) && names_something(side.lower_texture)))
+            add(noted(facts, Note::NamesReadOtherwise), int64_t(i));
+    }
+}
+
 void note(MapContext& map, MapFacts& facts, Note kind) {
     if (std::string text = note_text(kind, noted(facts, kind)); !text.empty())
         map.notes.push_back(std::move(text));
@@ -406,6 +426,7 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
         !damaged.empty())
         warn(console, "LINEDEFS", damaged);
     find_translucency_maps(in, sidedefs, wad, facts);
+    find_names_read_otherwise(in, sidedefs, map, facts);
 
     note(map, facts, Note::LandMonsters);
     note(map, facts, Note::SecretUse);
@@ -418,4 +439,5 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
     if (facts.translated && noted(facts, Note::Tag0Teleports).count > 0)
         note(map, facts, Note::OnABoundary);
     note(map, facts, Note::TranslucencyMaps);
+    note(map, facts, Note::NamesReadOtherwise);
 }

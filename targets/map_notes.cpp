@@ -10,7 +10,7 @@ struct NoteText {
     std::string_view records;   // what the numbers are: "lines", "sectors", "things"
 };
 
-constexpr std::array<NoteText, 12> kNoteTexts = {{
+constexpr std::array<NoteText, kNoteCount> kNoteTexts = {{
     {"line blocks land monsters (MBF21 bit 0x1000), which the ZDoomTranslated namespace drops",
      "lines block land monsters (MBF21 bit 0x1000), which the ZDoomTranslated namespace drops",
      "lines"},
@@ -59,6 +59,11 @@ constexpr std::array<NoteText, 12> kNoteTexts = {{
      "lines name sidedefs the map does not have, or no front side; they get sidedef 0 there, "
      "as the engine gives them",
      "lines"},
+    {"sidedef of a Transfer_Heights or Static_Init line names a texture that the binary map "
+     "looks up and the text loader reads as a colormap or colour instead",
+     "sidedefs of Transfer_Heights or Static_Init lines name textures that the binary map "
+     "looks up and the text loader reads as colormaps or colours instead",
+     "sidedefs"},
     {"shootable line relies on the dummy-switch rule that the text map's namespace turns on and "
      "the ZDoom namespace cannot",
      "shootable lines rely on the dummy-switch rule that the text map's namespace turns on and "

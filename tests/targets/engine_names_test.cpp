@@ -201,3 +201,44 @@ TEST(EngineNames, OneMarkerPerMap) {
 }
 
 } // namespace
+
+namespace {
+
+// A name the text loader would read as a colormap or colour where the binary map looks up a
+// texture cannot be said: a note, and the exit status stays 0.
+TEST(EngineNames, NamesReadOtherwiseAreNoted) {
+    const std::string noted = "mapquill: note: MAP01: 1 sidedef of a Transfer_Heights or "
+                              "Static_Init line names a texture that the binary map looks up "
+                              "and the text loader reads as a colormap or colour instead "
+                              "(sidedef 1)\n";
+    struct Case {
+        std::string what;
+        bool hexen;
+        int special;
+        std::vector<int> args;
+        std::string back;
+        std::string err; // under both engine targets
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a named back side of Doom 242", false, 242, {}, "STARTAN3", noted},
+             {"an empty one, written -NOFLAT-", false, 242, {}, "", ""},
+             {"no texture", false, 242, {}, "-", ""},
+             {"Static_Init with Init_Gravity", true, 190, {5, 0}, "WATERMAP", noted},
+             {"a plain line", false, 0, {}, "STARTAN3", ""},
+         }) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t t = 0; t < 3; ++t) {
+            const Conversion out =
+                convert_bytes(one_line_map(c.hexen, c.special, c.args, "-", c.back), kTargets[t]);
+            EXPECT_EQ(out.run.status, 0);
+            const std::string hexen_note =
+                c.hexen ? "mapquill: note: MAP01: text maps give monsters strict line "
+                          "activation; add laxmonsteractivation to the map's MAPINFO entry to "
+                          "keep the binary map's lax one\n"
+                        : "";
+            EXPECT_EQ(out.run.err, t == 0 ? "" : hexen_note + c.err);
+        }
+    }
+}
+
+} // namespace
