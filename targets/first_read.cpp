@@ -240,6 +240,7 @@ std::vector<PlacedLine> lines_near(InputFile& in, const LumpEntry* vertexes,
         high = std::max(high, d.at.y);
     }
     std::vector<PlacedLine> placed;
+    placed.reserve(line_ends.size());
     for (const LineEnds& l : line_ends) {
         if (l.v1 >= vertices.size() || l.v2 >= vertices.size())
             continue;

@@ -205,10 +205,10 @@ std::vector<PointPlace> place_points(const std::vector<Point>& points,
         if (low == high) {
             if (is_height(low))
                 flats.push_back({low, std::min(l.a.x, l.b.x), std::max(l.a.x, l.b.x), i});
-        } else if (heights_below(low) < heights_below(high)) {
+        } else if (const std::size_t from = heights_below(low), to = heights_below(high);
+                   from < to) {
             // It spans [low, high): a vertex on a ray then counts once, as for a ray just above it.
-            rising_lines.push_back(
-                rising(l, i, uint32_t(heights_below(low)), uint32_t(heights_below(high))));
+            rising_lines.push_back(rising(l, i, uint32_t(from), uint32_t(to)));
         }
         for (Point end : {l.a, l.b})
             if (std::optional<std::size_t> at = is_height(end.y) ? unique_index(end) : std::nullopt)
