@@ -10,8 +10,11 @@
 #include "wad/directory.hpp"
 #include "wad/names.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,12 +29,37 @@ constexpr std::array<std::string_view, 69> kMapMarkerNames = {
     "MAP25", "MAP26", "MAP27", "MAP28", "MAP29", "MAP30", "MAP31", "MAP32", "",
 };
 
-template <std::size_t N>
-bool contained_in_any(std::string_view name, const std::array<std::string_view, N>& table) {
-    for (std::string_view table_name : table)
-        if (name_contains(table_name, name))
-            return true;
-    return false;
+// A name of up to eight bytes as one number, a byte each: with its length, it says which name
+// it is.
+uint64_t packed(std::string_view name) {
+    uint64_t bytes = 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        bytes |= uint64_t(uint8_t(name[i])) << (8 * i);
+    return bytes;
+}
+
+// Every piece of a table's names, by length and sorted: whether a name is contained in one of
+// them is then one binary search, not a search of every name in the table for every lump.
+// No table name is longer than eight bytes.
+using Pieces = std::array<std::vector<uint64_t>, 9>;
+
+template <std::size_t N> Pieces pieces_of(const std::array<std::string_view, N>& table) {
+    Pieces pieces;
+    for (std::string_view name : table)
+        for (std::size_t from = 0; from <= name.size(); ++from)
+            for (std::size_t size = 0; from + size <= name.size(); ++size)
+                pieces[size].push_back(packed(name.substr(from, size)));
+    for (std::vector<uint64_t>& sized : pieces) {
+        std::sort(sized.begin(), sized.end());
+        sized.erase(std::unique(sized.begin(), sized.end()), sized.end());
+    }
+    return pieces;
+}
+
+bool contained_in_any(std::string_view name, const Pieces& pieces) {
+    return name.size() < pieces.size() &&
+           std::binary_search(pieces[name.size()].begin(), pieces[name.size()].end(),
+                              packed(name));
 }
 
 // What the entry after a marker opens, for the engine: a binary map when its name contains
@@ -187,12 +215,13 @@ std::string reason(int error) {
 } // namespace
 
 bool is_map_lump_name(std::string_view name) {
-    return contained_in_any(name, kMapLumpNames);
+    static const Pieces pieces = pieces_of(kMapLumpNames);
+    return contained_in_any(name, pieces);
 }
 
 bool is_map_name(std::string_view name) {
-    // No marker name is longer than five characters, so no longer name is contained in one.
-    return name.size() <= 5 && contained_in_any(name, kMapMarkerNames);
+    static const Pieces pieces = pieces_of(kMapMarkerNames);
+    return contained_in_any(name, pieces);
 }
 
 bool passes_marker_test(std::string_view name) {
