@@ -58,8 +58,7 @@ template <std::size_t N> Pieces pieces_of(const std::array<std::string_view, N>&
 
 bool contained_in_any(std::string_view name, const Pieces& pieces) {
     return name.size() < pieces.size() &&
-           std::binary_search(pieces[name.size()].begin(), pieces[name.size()].end(),
-                              packed(name));
+           std::binary_search(pieces[name.size()].begin(), pieces[name.size()].end(), packed(name));
 }
 
 // What the entry after a marker opens, for the engine: a binary map when its name contains
