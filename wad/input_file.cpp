@@ -81,7 +81,7 @@ std::size_t read_at(InputFile& in, int64_t offset, void* buffer, std::size_t n) 
                            offset + int64_t(wanted) <= in.window_start + int64_t(in.window_size);
     if (!in_window) {
         if (!in.window)
-            in.window = std::make_unique_for_overwrite<char[]>(kWindowSize);
+            in.window = page_buffer(kWindowSize);
         auto fill = static_cast<std::size_t>(bytes_inside(in, offset, int64_t(kWindowSize)));
         in.window_start = offset;
         in.window_size = read_fully(in, offset, in.window.get(), fill);

@@ -1,6 +1,7 @@
 // The input WAD: a regular file read at absolute positions, never past its size.
 #pragma once
 
+#include "wad/page_buffer.hpp"
 #include "wad/platform.hpp"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ struct InputFile {
     int error = 0; // errno of the first failed read; reads after it return nothing
     // Small reads are served from one window read ahead, since WADs hold thousands of
     // small lumps back to back.
-    std::unique_ptr<char[]> window;
+    PageBuffer window;
     int64_t window_start = 0;
     std::size_t window_size = 0;
 };

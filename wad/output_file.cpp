@@ -37,7 +37,7 @@ bool fits(OutputFile& out, std::size_t n) {
 void start_output(OutputFile& out, const std::string& path) {
     out.path = path;
     out.position = 0;
-    out.buffer = std::make_unique_for_overwrite<char[]>(kOutputBufferSize + kOutputPage);
+    out.buffer = page_buffer(kOutputBufferSize + kOutputPage);
     out.buffered = 0;
     out.error = 0;
 }

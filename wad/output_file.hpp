@@ -2,6 +2,7 @@
 // given its name only once it is complete.
 #pragma once
 
+#include "wad/page_buffer.hpp"
 #include "wad/platform.hpp"
 
 #include <climits>
@@ -19,7 +20,7 @@ struct OutputFile {
     PendingFile pending;
     std::string path;
     int64_t position = 0; // bytes written so far, buffered ones included
-    std::unique_ptr<char[]> buffer;
+    PageBuffer buffer;
     std::size_t buffered = 0;
     int error = 0;             // errno of the first failed write; writes after it do nothing
     int64_t limit = INT32_MAX; // the largest file its format can describe: a WAD's 2 GiB
