@@ -9,7 +9,9 @@
 inline constexpr std::size_t kMemoryPage = 1 << 12;
 
 struct PageBufferFree {
-    void operator()(char* bytes) const { ::operator delete[](bytes, std::align_val_t(kMemoryPage)); }
+    void operator()(char* bytes) const {
+        ::operator delete[](bytes, std::align_val_t(kMemoryPage));
+    }
 };
 using PageBuffer = std::unique_ptr<char[], PageBufferFree>;
 
