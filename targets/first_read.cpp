@@ -233,26 +233,18 @@ std::vector<PlacedLine> lines_near(InputFile& in, const LumpEntry* vertexes,
     read_each(in, vertexes, kVertexSize, [&](int64_t, const unsigned char* record) {
         vertices.push_back(decode_vertex(record));
     });
-    int64_t west = INT64_MAX;
-    std::vector<int64_t> heights;
+    int64_t west = INT64_MAX, low = INT64_MAX, high = INT64_MIN;
     for (const Destination& d : destinations) {
         west = std::min(west, d.at.x);
-        heights.push_back(d.at.y);
+        low = std::min(low, d.at.y);
+        high = std::max(high, d.at.y);
     }
-    std::sort(heights.begin(), heights.end());
-    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-    // Most lines of a map span none of the few destinations' heights: they are left out here,
-    // in one binary search, rather than filed with the rest.
-    auto spans_a_height = [&](int64_t low, int64_t high) {
-        const auto at = std::lower_bound(heights.begin(), heights.end(), low);
-        return at != heights.end() && *at <= high;
-    };
     std::vector<PlacedLine> placed;
     for (const LineEnds& l : line_ends) {
         if (l.v1 >= vertices.size() || l.v2 >= vertices.size())
             continue;
         const Vertex a = vertices[l.v1], b = vertices[l.v2];
-        if (std::max(a.x, b.x) >= west && spans_a_height(std::min(a.y, b.y), std::max(a.y, b.y)))
+        if (std::max(a.x, b.x) >= west && std::max(a.y, b.y) >= low && std::min(a.y, b.y) <= high)
             placed.push_back({{a.x, a.y}, {b.x, b.y}, l.front, l.back});
     }
     return placed;

@@ -200,7 +200,9 @@ std::vector<PointPlace> place_points(const std::vector<Point>& points,
     for (uint32_t i = 0; i < lines.size(); ++i) {
         const PlacedLine& l = lines[i];
         const int64_t low = std::min(l.a.y, l.b.y), high = std::max(l.a.y, l.b.y);
-        if (std::max(l.a.x, l.b.x) < west || high < bottom || low > top)
+        // A line that spans none of the points' heights, its ends included, meets no ray and
+        // ends at no point.
+        if (std::max(l.a.x, l.b.x) < west || heights_below(low) == heights_below(high + 1))
             continue;
         if (low == high) {
             if (is_height(low))
