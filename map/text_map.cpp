@@ -415,6 +415,17 @@ double float_value(std::string_view sign, std::string_view token) {
     return sign == "-" ? -value : value;
 }
 
+// A hexadecimal digit's value, or -1; ASCII alone, whatever the byte.
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string string_value(std::string_view token) {
     std::string value;
     const std::string_view body = token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
@@ -427,10 +438,10 @@ std::string string_value(std::string_view token) {
                 c = kTo[k];
             } else if (e == 'c') {
                 c = 0x1C;
-            } else if (e == 'x' && i + 1 < body.size() && std::isxdigit(body[i + 1])) {
+            } else if (e == 'x' && i + 1 < body.size() && hex_digit(body[i + 1]) >= 0) {
                 int code = 0;
-                for (int d = 0; d < 2 && i + 1 < body.size() && std::isxdigit(body[i + 1]); ++d)
-                    code = code * 16 + std::stoi(std::string(1, body[++i]), nullptr, 16);
+                for (int d = 0; d < 2 && i + 1 < body.size() && hex_digit(body[i + 1]) >= 0; ++d)
+                    code = code * 16 + hex_digit(body[++i]);
                 c = static_cast<char>(code);
             } else if (e >= '0' && e <= '7') {
                 int code = e - '0';

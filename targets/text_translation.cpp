@@ -302,10 +302,14 @@ std::optional<KeyRule> rule_of(TextBlockKind kind, const std::string& name) {
         return KeyRule{"user_", kZdt};
     // A thing's skill1-skill16, read everywhere, and class1-class16, by ZDoomTranslated.
     auto numbered = [&](std::string_view stem) {
+        if (!name.starts_with(stem))
+            return false;
         const std::string_view rest = std::string_view(name).substr(stem.size());
-        return name.starts_with(stem) && !rest.empty() && rest.size() <= 2 && rest[0] != '0' &&
-               std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-               std::stoi(std::string(rest)) <= 16;
+        if (rest.empty() || rest.size() > 2 || rest[0] == '0' ||
+            !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const int number = rest.size() == 1 ? rest[0] - '0' : (rest[0] - '0') * 10 + rest[1] - '0';
+        return number <= 16;
     };
     if (kind == TextBlockKind::Thing && numbered("skill"))
         return KeyRule{"skill", kAll};

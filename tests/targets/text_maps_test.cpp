@@ -437,3 +437,44 @@ TEST(TextMaps, BetweenBinaryMaps) {
 }
 
 } // namespace
+
+namespace {
+
+// Thing keys of every length up to the numbered ones: none may read past its name, and each is
+// kept when no namespace reads it or this one does, left out with a note when only ZDoom does.
+TEST(TextMaps, ShortAndNumberedThingKeys) {
+    struct Case {
+        std::string key, space;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a", "ZDoomTranslated", true},      {"ab", "ZDoomTranslated", true},
+        {"skil", "ZDoomTranslated", true},   {"skill", "ZDoomTranslated", true},
+        {"skill0", "ZDoomTranslated", true}, {"skill17", "ZDoomTranslated", true},
+        {"skill16", "Doom", true},           {"class", "ZDoomTranslated", true},
+        {"classX", "ZDoomTranslated", true}, {"class3", "ZDoomTranslated", true},
+        {"class3", "Doom", false},           {"ab", "Heretic", true},
+    };
+    for (const std::string game : {"doom", "heretic"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key + " in " + c.space + " under -translate " + game);
+            const std::string text = "namespace = \"" + c.space +
+                                     "\";\nthing { x = 0.0; y = 0.0; type = 1; " + c.key +
+                                     " = 1; }\nvertex { x = 0; y = 0; }\nvertex { x = 64; y = 0; "
+                                     "}\nvertex { x = 0; y = 64; }\nsector { }\nsidedef { sector "
+                                     "= 0; }\nlinedef { v1 = 0; v2 = 1; sidefront = 0; }\n"
+                                     "linedef { v1 = 1; v2 = 2; sidefront = 0; }\n"
+                                     "linedef { v1 = 2; v2 = 0; sidefront = 0; }\n";
+            const Conversion out =
+                convert_bytes(build_wad({{"MAP01", ""}, {"TEXTMAP", text}, {"ENDMAP", ""}}),
+                              {"-translate", game});
+            EXPECT_EQ(out.run.status, 0) << out.run.err;
+            const std::string textmap = textmap_of(out.output);
+            EXPECT_EQ(textmap.find("namespace = \"ZDoom\";"), 0u) << textmap;
+            EXPECT_EQ(textmap.find("\n" + c.key + " = 1;\n") != std::string::npos, c.kept)
+                << textmap;
+            EXPECT_EQ(out.run.err.empty(), c.kept) << out.run.err;
+        }
+}
+
+} // namespace
