@@ -117,6 +117,8 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     const int64_t textmap_offset = out.position;
     CarriedLumps carried = convert_map(out, cursor, marker, entries_done, choice, wad, console);
     append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
+    if (as_engine_loads)
+        write_node_lumps(out, *cursor.in, directory, carried, console);
     if (carried.behavior_entry)
         copy_and_list(out, *cursor.in, directory, *carried.behavior_entry, make_name("BEHAVIOR"),
                       console);

@@ -1,7 +1,10 @@
 #include "driver/map_walk.hpp"
 
+#include "map/binary_nodes.hpp"
 #include "map/map_scan.hpp"
 #include "map/record_reader.hpp"
+#include "nodes/carried_lumps.hpp"
+#include "nodes/gl_nodes.hpp"
 #include "targets/blocks.hpp"
 #include "udmf/block_writers.hpp"
 #include "wad/copy_lump.hpp"
@@ -118,5 +121,44 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
     carried.stopped_at = scan.stopped_at;
     carried.expected = scan.expected;
     carried.notes = std::move(map.notes);
+    carried.lumps = scan.lumps;
+    carried.format = map.format;
     return carried;
+}
+
+void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory,
+                      CarriedLumps& carried, Console& console) {
+    const MapLumps& lumps = carried.lumps;
+    const MapGeometry map = read_map_geometry(in, lumps, carried.format == MapFormat::Hexen);
+    auto append = [&](std::string_view name, const std::string& bytes) {
+        append_entry(directory, make_name(name), out.position, int64_t(bytes.size()));
+        write_bytes(out, bytes.data(), bytes.size());
+    };
+    // A line of no length makes the engine build its own tree for either map.
+    const MapNodes nodes = has_zero_length_line(map) ? MapNodes{} : read_map_nodes(in, lumps, map);
+    bool carried_tree = false;
+    if (nodes.source == TreeSource::GlLump) {
+        copy_and_list(out, in, directory, *nodes.gl_lump, make_name("ZNODES"), console);
+        carried_tree = true;
+    } else if (nodes.source == TreeSource::Tree) {
+        const GlNodes gl = build_gl_nodes(nodes.tree, map);
+        if (!gl.lump.empty())
+            append("ZNODES", gl.lump);
+        else
+            carried.notes.push_back(gl.why_not);
+        carried_tree = !gl.lump.empty();
+    } else if (!nodes.unsayable.empty()) {
+        carried.notes.push_back("the engine builds its own node tree for the text map, as " +
+                                nodes.unsayable);
+    }
+    if (carried_tree && lumps[kBlockmap]) {
+        const std::string blockmap = read_lump_bytes(in, *lumps[kBlockmap]);
+        if (blockmap_is_read(blockmap, map.lines.size()))
+            append("BLOCKMAP", blockmap);
+    }
+    if (lumps[kReject])
+        if (const int64_t kept = reject_bytes_kept(in, *lumps[kReject], map.sectors)) {
+            append_entry(directory, make_name("REJECT"), out.position, kept);
+            copy_bytes(out, in, lumps[kReject]->offset, kept);
+        }
 }

@@ -25,7 +25,15 @@ struct CarriedLumps {
     std::string_view expected;
     // What the output cannot say of the map, for the engine targets.
     std::vector<std::string> notes;
+    // The lumps the walk took, for the engine targets' node lumps.
+    MapLumps lumps;
+    MapFormat format = MapFormat::Doom;
 };
+
+// The engine targets: after the TEXTMAP, the binary map's own tree as GL nodes (ZNODES), its
+// BLOCKMAP and its REJECT, each where the engine reads it for the binary map.
+void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory,
+                      CarriedLumps& carried, Console& console);
 
 // The cursor stands just after the map's marker. Writes the TEXTMAP text at the output's
 // position, adds the lumps consumed to entries_done, and leaves the cursor on the first

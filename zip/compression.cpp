@@ -144,3 +144,29 @@ Deflated deflate_onto(InputFile& from, int64_t size, OutputFile& out) {
     result.crc = static_cast<uint32_t>(crc);
     return result;
 }
+
+std::optional<std::string> inflate_bytes(std::string_view data, std::size_t most) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    std::string out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(std::min<std::size_t>(data.size(), UINT32_MAX));
+    int status = Z_OK;
+    while (status == Z_OK) {
+        const std::size_t done = out.size();
+        if (done > most)
+            break;
+        out.resize(done + kChunk);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+        stream.avail_out = kChunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(done + kChunk - stream.avail_out);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            break;
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END || out.size() > most)
+        return std::nullopt;
+    return out;
+}

@@ -1,5 +1,5 @@
 // What zlib does for the archives: inflating an entry's data, deflating a converted WAD, and the
-// CRC-32 of both.
+// CRC-32 of both; and for compressed node lumps, inflating them.
 #pragma once
 
 #include "wad/input_file.hpp"
@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // Where an entry's data lies in the input and how it is stored.
 struct EntryData {
@@ -34,3 +37,7 @@ struct Deflated {
 };
 // Raw deflate at zlib's default level of the first size bytes of a file onto the output.
 Deflated deflate_onto(InputFile& from, int64_t size, OutputFile& out);
+
+// A zlib stream held in memory, inflated whole; none when it is broken, unfinished or would
+// inflate to more than most bytes.
+std::optional<std::string> inflate_bytes(std::string_view data, std::size_t most);

@@ -1,5 +1,5 @@
-// The -engine switch on a whole game WAD: the same console output, and TEXTMAPs that differ
-// from the default ones only in the keys the profile is about.
+// The -engine switch on a whole game WAD: the same console output, the node lumps added, and
+// TEXTMAPs that differ from the default ones only in the keys the profile is about.
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
 
@@ -42,10 +42,20 @@ TEST(EngineProfileWad, Freedoom2DiffersOnlyInTheProfileKeys) {
     RunResult engine = run_binary({"-i", path, "-o", dir.file("engine.wad"), "-engine"});
     ASSERT_EQ(plain.status, 0);
     ASSERT_EQ(engine.status, 0);
-    EXPECT_EQ(engine.out, plain.out);
+    // The same lines, but for the count of output lumps, which the node lumps raise.
+    auto without_count = [](std::string out) {
+        const std::size_t at = out.find("numlumps ");
+        return at == std::string::npos ? out : out.erase(at, out.find('\n', at) - at);
+    };
+    EXPECT_EQ(without_count(engine.out), without_count(plain.out));
+    EXPECT_NE(engine.out, plain.out);
 
     const ParsedWad a = parse_wad(read_file(dir.file("plain.wad")));
-    const ParsedWad b = parse_wad(read_file(dir.file("engine.wad")));
+    ParsedWad b = parse_wad(read_file(dir.file("engine.wad")));
+    // The binary map's own tree, blockmap and reject table, which the default target drops.
+    std::erase_if(b.lumps, [](const ParsedLump& lump) {
+        return lump.name == "ZNODES" || lump.name == "BLOCKMAP" || lump.name == "REJECT";
+    });
     ASSERT_EQ(a.lumps.size(), b.lumps.size());
     const std::set<std::string> allowed = {
         "type", "special", "arg0",   "passuse", "midtex3d",    "blockplayers", "single",

@@ -99,7 +99,7 @@ std::vector<TestLump> doom_map(const std::string& marker, const MapData& map) {
             {"SSECTORS", "ssec"},
             {"NODES", "nodes"},
             {"SECTORS", map.sectors},
-            {"REJECT", "r"},
+            {"REJECT", std::string(1, '\0')}, // nothing rejected
             {"BLOCKMAP", "blockmap"}};
 }
 

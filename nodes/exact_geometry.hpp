@@ -1,0 +1,120 @@
+// Exact plane geometry on lines through whole-unit points: every point is where two such lines
+// meet, held as a fraction, so that neighbouring subsectors agree on their corners to the bit.
+#pragma once
+
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+__extension__ typedef __int128 Wide;
+
+// a*x + b*y = c, directed along (-b, a); its right side has a*x + b*y > c.
+struct ExactLine {
+    int64_t a, b, c;
+};
+inline ExactLine line_through(int64_t x, int64_t y, int64_t dx, int64_t dy) {
+    return {dy, -dx, dy * x - dx * y};
+}
+inline ExactLine reversed(const ExactLine& l) {
+    return {-l.a, -l.b, -l.c};
+}
+
+// (xn / d, yn / d) in lowest terms, d > 0.
+struct ExactPoint {
+    int64_t xn, yn, d;
+    bool operator==(const ExactPoint&) const = default;
+};
+
+inline int64_t gcd3(int64_t a, int64_t b, int64_t c) {
+    return std::gcd(std::gcd(a < 0 ? -a : a, b < 0 ? -b : b), c < 0 ? -c : c);
+}
+
+inline ExactPoint lowest_terms(Wide xn, Wide yn, Wide d) {
+    if (d < 0) {
+        xn = -xn;
+        yn = -yn;
+        d = -d;
+    }
+    const int64_t g = gcd3(int64_t(xn), int64_t(yn), int64_t(d));
+    return {int64_t(xn / g), int64_t(yn / g), int64_t(d / g)};
+}
+
+inline ExactPoint whole_point(int64_t x, int64_t y) {
+    return {x, y, 1};
+}
+
+// Where two lines meet; false when they are parallel.
+inline bool meet(const ExactLine& p, const ExactLine& q, ExactPoint& at) {
+    const Wide det = Wide(p.a) * q.b - Wide(q.a) * p.b;
+    if (det == 0)
+        return false;
+    at = lowest_terms(Wide(p.c) * q.b - Wide(q.c) * p.b, Wide(p.a) * q.c - Wide(q.a) * p.c, det);
+    return true;
+}
+
+// The sign of the point's side: 1 on the right, -1 on the left, 0 on the line.
+inline int side_of(const ExactPoint& p, const ExactLine& l) {
+    const Wide v = Wide(l.a) * p.xn + Wide(l.b) * p.yn - Wide(l.c) * p.d;
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// Position along the line's direction, compared exactly: true when p comes before q.
+inline Wide along(const ExactPoint& p, const ExactLine& l) {
+    return -Wide(l.b) * p.xn + Wide(l.a) * p.yn;
+}
+inline bool before(const ExactPoint& p, const ExactPoint& q, const ExactLine& l) {
+    return along(p, l) * q.d < along(q, l) * p.d;
+}
+
+// The same line whichever way it runs, in lowest terms: the key of a line's place.
+inline ExactLine undirected(const ExactLine& l) {
+    const int64_t g = gcd3(l.a, l.b, l.c);
+    ExactLine k = {l.a / g, l.b / g, l.c / g};
+    if (k.a < 0 || (k.a == 0 && k.b < 0))
+        k = reversed(k);
+    return k;
+}
+
+// A corner and the line its edge runs along to the next corner.
+struct Corner {
+    ExactPoint at;
+    uint32_t line; // into the caller's list of lines
+};
+
+// Keeps the part of a convex polygon, corners in order with its inside on the right of every
+// edge, on the right of the line or on it. Empty when less than an area is left.
+inline std::vector<Corner> clip(const std::vector<Corner>& polygon,
+                                const std::vector<ExactLine>& lines, uint32_t cut) {
+    const ExactLine& h = lines[cut];
+    const std::size_t n = polygon.size();
+    std::vector<int> sides(n);
+    bool any_out = false, any_in = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        sides[i] = side_of(polygon[i].at, h);
+        any_out |= sides[i] < 0;
+        any_in |= sides[i] > 0;
+    }
+    if (!any_out)
+        return polygon;
+    if (!any_in)
+        return {};
+    std::vector<Corner> out;
+    out.reserve(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Corner& c = polygon[i];
+        const int s = sides[i], next = sides[(i + 1) % n];
+        ExactPoint cross;
+        if (s > 0) {
+            out.push_back(c);
+            if (next < 0 && meet(lines[c.line], h, cross))
+                out.push_back({cross, cut});
+        } else if (s == 0) {
+            out.push_back({c.at, next < 0 ? cut : c.line});
+        } else if (next > 0 && meet(lines[c.line], h, cross)) {
+            out.push_back({cross, c.line});
+        }
+    }
+    if (out.size() < 3)
+        return {};
+    return out;
+}

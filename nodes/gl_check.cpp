@@ -1,0 +1,236 @@
+#include "nodes/gl_check.hpp"
+
+#include "wad/records.hpp"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+// One step of 16.16 and a little: how far a rounded vertex may lie from where it belongs.
+constexpr double kRounding = 1.5 / 65536;
+
+struct Reader {
+    const std::string& bytes;
+    std::size_t pos = 0;
+    bool ok = true;
+    uint32_t take(std::size_t n) {
+        if (!ok || bytes.size() - pos < n) {
+            ok = false;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            v |= uint32_t(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+        pos += n;
+        return v;
+    }
+};
+
+double to_units(int64_t fixed) {
+    return double(fixed) / 65536;
+}
+
+} // namespace
+
+bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes& out,
+                   std::string& why) {
+    const bool wide = lump.starts_with("XGL2");
+    if (!wide && !lump.starts_with("XGLN")) {
+        why = "not an XGLN or XGL2 lump";
+        return false;
+    }
+    Reader r{lump, 4};
+    out.org_verts = r.take(4);
+    const uint32_t new_verts = r.take(4);
+    if (!r.ok || out.org_verts != map.x.size() || new_verts > lump.size() / 8) {
+        why = "its vertex counts do not fit the map";
+        return false;
+    }
+    for (std::size_t i = 0; i < map.x.size(); ++i) {
+        out.x.push_back(int64_t(map.x[i]) * 65536);
+        out.y.push_back(int64_t(map.y[i]) * 65536);
+    }
+    for (uint32_t i = 0; i < new_verts; ++i) {
+        out.x.push_back(int32_t(r.take(4)));
+        out.y.push_back(int32_t(r.take(4)));
+    }
+    const uint32_t subsectors = r.take(4);
+    if (!r.ok || subsectors > lump.size() / 4) {
+        why = "its subsector count runs past the lump";
+        return false;
+    }
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < subsectors; ++i) {
+        const uint32_t count = r.take(4);
+        out.subsectors.push_back({uint32_t(sum), count});
+        sum += count;
+    }
+    const uint32_t segs = r.take(4);
+    if (!r.ok || segs != sum || segs > lump.size() / 7) {
+        why = "its seg count is not the subsectors' sum";
+        return false;
+    }
+    for (uint32_t i = 0; i < segs; ++i) {
+        GlSegRecord s;
+        s.v1 = r.take(4);
+        s.partner = r.take(4);
+        s.line = r.take(wide ? 4 : 2);
+        if (!wide && s.line == 0xFFFF)
+            s.line = kNone;
+        s.side = uint8_t(r.take(1));
+        out.segs.push_back(s);
+    }
+    const uint32_t nodes = r.take(4);
+    if (!r.ok || nodes > lump.size() / 32) {
+        why = "its node count runs past the lump";
+        return false;
+    }
+    for (uint32_t i = 0; i < nodes; ++i) {
+        GlNodeRecord n;
+        n.x = int16_t(r.take(2));
+        n.y = int16_t(r.take(2));
+        n.dx = int16_t(r.take(2));
+        n.dy = int16_t(r.take(2));
+        for (auto& child : n.bbox)
+            for (int16_t& v : child)
+                v = int16_t(r.take(2));
+        n.child[0] = r.take(4);
+        n.child[1] = r.take(4);
+        out.nodes.push_back(n);
+    }
+    if (!r.ok || r.pos != lump.size()) {
+        why = "its records do not end where the lump does";
+        return false;
+    }
+    return true;
+}
+
+std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
+    ReadGlNodes gl;
+    std::string why;
+    if (!read_gl_nodes(lump, map, gl, why))
+        return why;
+    const std::size_t vertices = gl.x.size();
+    std::vector<uint8_t> used(gl.subsectors.size(), 0);
+    for (std::size_t n = 0; n < gl.nodes.size(); ++n)
+        for (const uint32_t child : gl.nodes[n].child) {
+            if (child & kLeafChild) {
+                const uint32_t s = child & ~kLeafChild;
+                if (s >= used.size() || used[s]++)
+                    return "node " + std::to_string(n) + " names a subsector out of place";
+            } else if (child >= n) {
+                return "node " + std::to_string(n) + " names a node not before it";
+            }
+        }
+    auto end_of = [&](std::size_t i, const GlSubsector& s) {
+        return gl.segs[i + 1 < s.first + s.count ? i + 1 : s.first].v1;
+    };
+    for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
+        const GlSubsector& s = gl.subsectors[k];
+        const std::string name = "subsector " + std::to_string(k);
+        if (s.count < 3)
+            return name + " has fewer than three segs";
+        if (gl.segs[s.first].line == kNone)
+            return name + " starts with a miniseg";
+        double area = 0;
+        for (std::size_t i = s.first; i < s.first + s.count; ++i) {
+            const GlSegRecord& seg = gl.segs[i];
+            const uint32_t v2 = end_of(i, s);
+            if (seg.v1 >= vertices || v2 >= vertices || seg.v1 == v2)
+                return name + " has a seg without two vertices";
+            const double x1 = to_units(gl.x[seg.v1]), y1 = to_units(gl.y[seg.v1]);
+            const double x2 = to_units(gl.x[v2]), y2 = to_units(gl.y[v2]);
+            area += x1 * y2 - x2 * y1;
+            const uint32_t v3 = end_of(i + 1 < s.first + s.count ? i + 1 : s.first, s);
+            const double x3 = to_units(gl.x[v3]), y3 = to_units(gl.y[v3]);
+            const double turn = (x2 - x1) * (y3 - y2) - (y2 - y1) * (x3 - x2);
+            if (turn > kRounding * (std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2)))
+                return name + " is not convex";
+            if (seg.line != kNone) {
+                if (seg.line >= map.lines.size() || seg.side > 1 ||
+                    map.lines[seg.line].side[seg.side] == kNoSide)
+                    return name + " has a seg naming a line or side the map has not";
+                const MapLine& line = map.lines[seg.line];
+                const double ax = map.x[line.v1], ay = map.y[line.v1];
+                const double dx = map.x[line.v2] - ax, dy = map.y[line.v2] - ay;
+                const double length = std::hypot(dx, dy);
+                for (const auto& [px, py] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+                    const double off = std::abs((px - ax) * dy - (py - ay) * dx) / length;
+                    const double t = ((px - ax) * dx + (py - ay) * dy) / length;
+                    if (off > kRounding || t < -kRounding || t > length + kRounding)
+                        return name + " has a seg off its line " + std::to_string(seg.line);
+                }
+            }
+            if (seg.partner != kNone) {
+                if (seg.partner >= gl.segs.size() || gl.segs[seg.partner].partner != i)
+                    return name + " has a partner that is not mutual";
+                std::size_t owner = 0;
+                // The partner's subsector, for its end.
+                for (std::size_t lo = 0, hi = gl.subsectors.size(); lo < hi;) {
+                    const std::size_t mid = (lo + hi) / 2;
+                    if (gl.subsectors[mid].first <= seg.partner) {
+                        owner = mid;
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                const GlSegRecord& p = gl.segs[seg.partner];
+                if (p.v1 != v2 || end_of(seg.partner, gl.subsectors[owner]) != seg.v1)
+                    return name + " has a partner with other ends";
+            }
+        }
+        if (area >= 0)
+            return name + " has no area or runs anticlockwise";
+    }
+    for (std::size_t k = 0; k < used.size(); ++k)
+        if (!used[k] && !(gl.nodes.empty() && used.size() == 1))
+            return "subsector " + std::to_string(k) + " is in no node";
+
+    // No corner of one subsector inside another's edge: the two sides of a shared edge have the
+    // same vertices.
+    constexpr int64_t kCell = int64_t(64) << 16;
+    auto cell_of = [&](int64_t x, int64_t y) {
+        return uint64_t(uint32_t(x / kCell + 0x8000)) << 32 | uint32_t(y / kCell + 0x8000);
+    };
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+    std::vector<uint8_t> corner(vertices, 0);
+    for (const GlSegRecord& seg : gl.segs)
+        corner[seg.v1] = 1;
+    for (uint32_t v = 0; v < vertices; ++v)
+        if (corner[v])
+            cells[cell_of(gl.x[v], gl.y[v])].push_back(v);
+    for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
+        const GlSubsector& s = gl.subsectors[k];
+        for (std::size_t i = s.first; i < s.first + s.count; ++i) {
+            const uint32_t a = gl.segs[i].v1, z = end_of(i, s);
+            const double ax = to_units(gl.x[a]), ay = to_units(gl.y[a]);
+            const double dx = to_units(gl.x[z]) - ax, dy = to_units(gl.y[z]) - ay;
+            const double length = std::hypot(dx, dy);
+            const int64_t lo_x = std::min(gl.x[a], gl.x[z]) / kCell,
+                          hi_x = std::max(gl.x[a], gl.x[z]) / kCell;
+            const int64_t lo_y = std::min(gl.y[a], gl.y[z]) / kCell,
+                          hi_y = std::max(gl.y[a], gl.y[z]) / kCell;
+            for (int64_t cx = lo_x - 1; cx <= hi_x + 1; ++cx)
+                for (int64_t cy = lo_y - 1; cy <= hi_y + 1; ++cy) {
+                    const auto it =
+                        cells.find(uint64_t(uint32_t(cx + 0x8000)) << 32 | uint32_t(cy + 0x8000));
+                    if (it == cells.end())
+                        continue;
+                    for (const uint32_t v : it->second) {
+                        if (v == a || v == z)
+                            continue;
+                        const double px = to_units(gl.x[v]) - ax, py = to_units(gl.y[v]) - ay;
+                        const double t = (px * dx + py * dy) / length;
+                        if (std::abs(px * dy - py * dx) / length <= kRounding && t > kRounding &&
+                            t < length - kRounding)
+                            return "subsector " + std::to_string(k) +
+                                   " has an edge with another subsector's corner inside it";
+                    }
+                }
+        }
+    }
+    return "";
+}

@@ -1,0 +1,37 @@
+// Reads back a ZNODES lump of GL nodes (XGLN or XGL2) and checks what the engine and its
+// renderer rely on: counts that match the lump, closed convex subsectors of some area, segs on
+// their lines, partners that agree, and no corner of one subsector inside another's edge.
+#pragma once
+
+#include "map/binary_nodes.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GlSubsector {
+    uint32_t first, count;
+};
+struct GlSegRecord {
+    uint32_t v1, partner, line; // line 0xFFFFFFFF for a miniseg, whatever the layout
+    uint8_t side;
+};
+struct GlNodeRecord {
+    int16_t x, y, dx, dy;
+    int16_t bbox[2][4];
+    uint32_t child[2];
+};
+struct ReadGlNodes {
+    uint32_t org_verts = 0;
+    std::vector<int64_t> x, y; // every vertex in 16.16, the map's own first
+    std::vector<GlSubsector> subsectors;
+    std::vector<GlSegRecord> segs;
+    std::vector<GlNodeRecord> nodes;
+};
+
+// The lump's records; false with why set when its layout does not add up.
+bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes& out,
+                   std::string& why);
+
+// The first fault found, or "" when the lump is sound for the map.
+std::string check_gl_nodes(const std::string& lump, const MapGeometry& map);

@@ -1,0 +1,595 @@
+#include "nodes/gl_nodes.hpp"
+
+#include "nodes/exact_geometry.hpp"
+#include "nodes/gl_check.hpp"
+#include "wad/records.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+constexpr uint32_t kMiniseg = 0xFFFFFFFF;
+constexpr uint32_t kNoPartner = 0xFFFFFFFF;
+constexpr int64_t kMargin = 64;
+// How far a node builder's rounded split point may lie from where its line meets the partition.
+constexpr double kSplitSlack = 2.0;
+// A seg lies along a partition when both its ends are this close to it and it runs this nearly
+// parallel (the sine of the angle between them).
+constexpr double kAlongSlack = 1.0;
+constexpr double kAlongSine = 0.1;
+
+// One edge of a subsector's loop, from its corner to the next one's.
+struct Piece {
+    ExactPoint from, to;
+    uint32_t line; // kMiniseg for none
+    uint8_t side;
+    uint32_t place; // the undirected line it lies on, among the map's places
+};
+
+struct PlaceKey {
+    int64_t a, b, c;
+    bool operator==(const PlaceKey&) const = default;
+};
+struct PlaceHash {
+    std::size_t operator()(const PlaceKey& k) const {
+        return std::hash<int64_t>()(k.a * 1000003 ^ k.b * 7919 ^ k.c);
+    }
+};
+struct PointHash {
+    std::size_t operator()(const ExactPoint& p) const {
+        return std::hash<int64_t>()(p.xn * 1000003 ^ p.yn * 7919 ^ p.d);
+    }
+};
+
+struct Builder {
+    const BinaryTree& tree;
+    const MapGeometry& map;
+    const GlLimits& limits;
+    std::vector<ExactLine> lines; // directed, for clipping
+    std::vector<ExactLine> places;
+    std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
+    std::vector<std::vector<Piece>> loops; // by leaf
+    std::string why_not;
+};
+
+uint32_t add_line(Builder& b, const ExactLine& l) {
+    b.lines.push_back(l);
+    return uint32_t(b.lines.size() - 1);
+}
+
+uint32_t place(Builder& b, const ExactLine& l) {
+    const ExactLine k = undirected(l);
+    auto [it, added] = b.place_of.try_emplace({k.a, k.b, k.c}, uint32_t(b.places.size()));
+    if (added)
+        b.places.push_back(k);
+    return it->second;
+}
+
+ExactLine line_of_seg(const MapGeometry& map, const TreeSeg& seg) {
+    const MapLine& line = map.lines[seg.line];
+    const int64_t x1 = map.x[line.v1], y1 = map.y[line.v1];
+    const ExactLine l = line_through(x1, y1, map.x[line.v2] - x1, map.y[line.v2] - y1);
+    return seg.side == 0 ? l : reversed(l);
+}
+
+bool same_place(const ExactLine& p, const ExactLine& q) {
+    return p.a == q.a && p.b == q.b && p.c == q.c;
+}
+// Two lines in one place run the same way when their coefficients have the same signs.
+bool same_direction(const ExactLine& p, const ExactLine& q) {
+    return (p.a > 0) == (q.a > 0) && (p.a < 0) == (q.a < 0) && (p.b > 0) == (q.b > 0) &&
+           (p.b < 0) == (q.b < 0);
+}
+
+// How far a seg runs from a partition it lies along: the larger distance of its two ends, or
+// kAlongSlack and more when it does not lie along it.
+double off_partition(const TreeNode& node, const TreeSeg& seg) {
+    const double length = std::hypot(double(node.dx), double(node.dy));
+    const double sx = double(seg.x2 - seg.x1) / 65536, sy = double(seg.y2 - seg.y1) / 65536;
+    const double seg_length = std::hypot(sx, sy);
+    if (length == 0 || seg_length == 0 ||
+        std::abs(sx * node.dy - sy * node.dx) > kAlongSine * length * seg_length)
+        return kAlongSlack;
+    auto distance = [&](int64_t x, int64_t y) {
+        return std::abs((double(y) / 65536 - node.y) * node.dx -
+                        (double(x) / 65536 - node.x) * node.dy) /
+               length;
+    };
+    return std::max(distance(seg.x1, seg.y1), distance(seg.x2, seg.y2));
+}
+
+double along_approx(const ExactLine& l, double x, double y) {
+    return -double(l.b) * x + double(l.a) * y;
+}
+
+double along_point(const ExactLine& l, const ExactPoint& p) {
+    return along_approx(l, double(p.xn) / double(p.d), double(p.yn) / double(p.d));
+}
+
+// Where a seg's end lies exactly: its line's own vertex when it stands there, else the corner
+// of the edge nearest to it when a node builder's rounding explains the distance.
+std::optional<ExactPoint> exact_end(const Builder& b, const TreeSeg& seg, int64_t x, int64_t y,
+                                    const ExactLine& edge, const ExactPoint& from,
+                                    const ExactPoint& to) {
+    const MapLine& line = b.map.lines[seg.line];
+    for (const uint16_t v : {line.v1, line.v2})
+        if (int64_t(b.map.x[v]) * 65536 == x && int64_t(b.map.y[v]) * 65536 == y)
+            return whole_point(b.map.x[v], b.map.y[v]);
+    const double t = along_approx(edge, double(x) / 65536, double(y) / 65536);
+    const double scale = std::hypot(double(edge.a), double(edge.b));
+    const double to_from = std::abs(t - along_point(edge, from)) / scale;
+    const double to_to = std::abs(t - along_point(edge, to)) / scale;
+    const ExactPoint& corner = to_from <= to_to ? from : to;
+    if (std::min(to_from, to_to) > kSplitSlack)
+        return std::nullopt;
+    // The corner must lie on the line itself, between its vertices.
+    const ExactPoint a = whole_point(b.map.x[line.v1], b.map.y[line.v1]);
+    const ExactPoint z = whole_point(b.map.x[line.v2], b.map.y[line.v2]);
+    const ExactPoint& first = before(a, z, edge) ? a : z;
+    const ExactPoint& last = before(a, z, edge) ? z : a;
+    if (before(corner, first, edge) || before(last, corner, edge))
+        return std::nullopt;
+    return corner;
+}
+
+struct Span {
+    ExactPoint from, to;
+    uint32_t seg;
+};
+
+// The edge from one corner to the next, cut into the leaf's segs where they lie and minisegs
+// along the rest; false when a seg on this edge's line does not fit on it.
+bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const ExactPoint& to,
+              const ExactLine& edge, std::vector<uint8_t>& placed, ExactPoint& first_start,
+              std::vector<Piece>& loop) {
+    const ExactLine key = undirected(edge);
+    std::vector<Span> spans;
+    for (uint32_t i = 0; i < leaf.count; ++i) {
+        const TreeSeg& seg = b.tree.segs[leaf.first + i];
+        const ExactLine l = line_of_seg(b.map, seg);
+        if (!same_place(undirected(l), key) || !same_direction(l, edge))
+            continue;
+        std::optional<ExactPoint> start = exact_end(b, seg, seg.x1, seg.y1, edge, from, to);
+        std::optional<ExactPoint> end = exact_end(b, seg, seg.x2, seg.y2, edge, from, to);
+        if (!start || !end || !before(*start, *end, edge)) {
+            return false;
+        }
+        // A partition that passes a vertex a little inside its line cuts the seg there.
+        if (before(*start, from, edge))
+            start = from;
+        if (before(to, *end, edge))
+            end = to;
+        placed[i] = 1;
+        if (!before(*start, *end, edge))
+            continue;
+        spans.push_back({*start, *end, leaf.first + i});
+        if (i == 0)
+            first_start = *start;
+    }
+    std::sort(spans.begin(), spans.end(),
+              [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
+    const uint32_t where = place(b, edge);
+    ExactPoint at = from;
+    for (const Span& span : spans) {
+        if (before(span.from, at, edge))
+            return false; // segs over one another
+        if (before(at, span.from, edge))
+            loop.push_back({at, span.from, kMiniseg, 0, where});
+        const TreeSeg& seg = b.tree.segs[span.seg];
+        loop.push_back({span.from, span.to, seg.line, seg.side, where});
+        at = span.to;
+    }
+    if (before(at, to, edge))
+        loop.push_back({at, to, kMiniseg, 0, where});
+    return true;
+}
+
+bool build_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t>& cuts,
+                const std::vector<Corner>& box) {
+    const TreeLeaf& leaf = b.tree.leaves[leaf_index];
+    std::vector<Corner> polygon = box;
+    for (const uint32_t cut : cuts)
+        if (!polygon.empty())
+            polygon = clip(polygon, b.lines, cut);
+    for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
+        polygon =
+            clip(polygon, b.lines, add_line(b, line_of_seg(b.map, b.tree.segs[leaf.first + i])));
+    if (polygon.empty()) {
+        b.why_not = "leaf " + std::to_string(leaf_index) + " has no area";
+        return false;
+    }
+    std::vector<uint8_t> placed(leaf.count, 0);
+    ExactPoint first_start{};
+    std::vector<Piece>& loop = b.loops[leaf_index];
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const ExactPoint& to = polygon[(i + 1) % polygon.size()].at;
+        if (!cut_edge(b, leaf, polygon[i].at, to, b.lines[polygon[i].line], placed, first_start,
+                      loop)) {
+            b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
+            return false;
+        }
+    }
+    if (std::find(placed.begin(), placed.end(), 0) != placed.end()) {
+        b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " lies inside it";
+        return false;
+    }
+    // The leaf's first seg first: the engine takes the subsector's sector from it.
+    const TreeSeg& first = b.tree.segs[leaf.first];
+    const auto starts = std::find_if(loop.begin(), loop.end(), [&](const Piece& p) {
+        return p.line == first.line && p.side == first.side && p.from == first_start;
+    });
+    std::rotate(loop.begin(), starts, loop.end());
+    return true;
+}
+
+// Each leaf's way from the root: the partition half-planes that hold it.
+bool leaf_paths(Builder& b, std::vector<std::vector<uint32_t>>& cuts,
+                std::vector<std::vector<uint32_t>>& cuts_along) {
+    const std::size_t nodes = b.tree.nodes.size();
+    constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> node_parent(nodes, kNone), leaf_parent(b.tree.leaves.size(), kNone);
+    for (uint32_t n = 0; n < nodes; ++n)
+        for (uint32_t c = 0; c < 2; ++c) {
+            const uint32_t child = b.tree.nodes[n].child[c];
+            uint32_t& parent =
+                child & kLeafChild ? leaf_parent[child & ~kLeafChild] : node_parent[child];
+            if (parent != kNone) {
+                b.why_not = "a leaf has two parents";
+                return false;
+            }
+            parent = n * 2 + c;
+        }
+    const uint32_t root = uint32_t(nodes - 1);
+    if (node_parent[root] != kNone) {
+        b.why_not = "the root is a child of its own tree";
+        return false;
+    }
+    std::vector<std::vector<uint32_t>> ways(b.tree.leaves.size());
+    uint64_t steps = 0;
+    for (std::size_t leaf = 0; leaf < b.tree.leaves.size(); ++leaf) {
+        uint32_t up = leaf_parent[leaf];
+        std::size_t depth = 0;
+        while (up != kNone) {
+            const uint32_t node = up / 2;
+            if (++steps > b.limits.path_steps) {
+                b.why_not = "bound";
+                return false;
+            }
+            ways[leaf].push_back(up);
+            if (node == root || ++depth > nodes)
+                break;
+            up = node_parent[node];
+        }
+        if (up == kNone || up / 2 != root) {
+            b.why_not = "leaf " + std::to_string(leaf) + " is not reached from the root";
+            return false;
+        }
+    }
+    // The half-plane each node's children lie in, made once: child 0 on the right or on it.
+    std::vector<uint32_t> half(nodes * 2);
+    for (uint32_t n = 0; n < nodes; ++n) {
+        const TreeNode& node = b.tree.nodes[n];
+        const ExactLine l = line_through(node.x, node.y, node.dx, node.dy);
+        half[n * 2] = add_line(b, l);
+        half[n * 2 + 1] = add_line(b, reversed(l));
+    }
+    // A partition that a node builder took from a seg whose split end it had rounded runs a
+    // little off that seg's line: where the seg then falls outside its leaf, the leaf is cut
+    // along the line itself instead, so that the seg lies on its boundary.
+    cuts.resize(b.tree.leaves.size());
+    cuts_along.resize(b.tree.leaves.size());
+    for (std::size_t leaf = 0; leaf < ways.size(); ++leaf) {
+        const TreeLeaf& l = b.tree.leaves[leaf];
+        for (const uint32_t up : ways[leaf]) {
+            const TreeNode& node = b.tree.nodes[up / 2];
+            // A partition of no length sends every point to child 0.
+            if (node.dx == 0 && node.dy == 0)
+                continue;
+            const ExactLine& cut = b.lines[half[up]];
+            bool along = false;
+            for (uint32_t i = 0; i < l.count && !along; ++i) {
+                const TreeSeg& seg = b.tree.segs[l.first + i];
+                const ExactLine line = line_of_seg(b.map, seg);
+                along = !same_place(undirected(line), undirected(cut)) &&
+                        double(line.a) * cut.a + double(line.b) * cut.b > 0 &&
+                        off_partition(node, seg) < kAlongSlack;
+            }
+            cuts[leaf].push_back(half[up]);
+            if (!along)
+                cuts_along[leaf].push_back(half[up]);
+        }
+    }
+    return true;
+}
+
+// Splits every edge where a corner of another subsector lies on it, so that both sides of each
+// shared edge have the same corners.
+std::vector<std::vector<Piece>> split_at_corners(const Builder& b) {
+    std::vector<std::vector<ExactPoint>> on_place(b.places.size());
+    for (const std::vector<Piece>& loop : b.loops)
+        for (const Piece& p : loop) {
+            on_place[p.place].push_back(p.from);
+            on_place[p.place].push_back(p.to);
+        }
+    for (std::size_t k = 0; k < on_place.size(); ++k) {
+        const ExactLine& key = b.places[k];
+        std::vector<ExactPoint>& points = on_place[k];
+        std::sort(points.begin(), points.end(),
+                  [&](const ExactPoint& p, const ExactPoint& q) { return before(p, q, key); });
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+    }
+    std::vector<std::vector<Piece>> loops(b.loops.size());
+    for (std::size_t leaf = 0; leaf < b.loops.size(); ++leaf)
+        for (const Piece& p : b.loops[leaf]) {
+            const ExactLine& key = b.places[p.place];
+            const std::vector<ExactPoint>& points = on_place[p.place];
+            auto position = [&](const ExactPoint& q) {
+                return std::lower_bound(points.begin(), points.end(), q,
+                                        [&](const ExactPoint& x, const ExactPoint& y) {
+                                            return before(x, y, key);
+                                        }) -
+                       points.begin();
+            };
+            const std::ptrdiff_t from = position(p.from), to = position(p.to);
+            const std::ptrdiff_t step = from < to ? 1 : -1;
+            ExactPoint at = p.from;
+            for (std::ptrdiff_t i = from + step; i != to; i += step) {
+                loops[leaf].push_back({at, points[std::size_t(i)], p.line, p.side, p.place});
+                at = points[std::size_t(i)];
+            }
+            loops[leaf].push_back({at, p.to, p.line, p.side, p.place});
+        }
+    return loops;
+}
+
+// To the nearest 1/65536, halves away from zero.
+int32_t to_fixed(int64_t n, int64_t d) {
+    const Wide scaled = Wide(n) * 65536;
+    Wide q = scaled / d;
+    const Wide r = scaled % d;
+    if (2 * (r < 0 ? -r : r) >= d)
+        q += scaled < 0 ? -1 : 1;
+    return int32_t(q);
+}
+
+struct GlSeg {
+    uint32_t v1, partner, line;
+    uint8_t side;
+};
+
+struct Bounds {
+    int32_t top = INT32_MIN, bottom = INT32_MAX, left = INT32_MAX, right = INT32_MIN;
+    void add(int32_t x, int32_t y) {
+        top = std::max(top, y);
+        bottom = std::min(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+    }
+    void add(const Bounds& o) {
+        top = std::max(top, o.top);
+        bottom = std::min(bottom, o.bottom);
+        left = std::min(left, o.left);
+        right = std::max(right, o.right);
+    }
+};
+
+int16_t whole_floor(int32_t v) {
+    return int16_t(
+        std::clamp<int32_t>(v >= 0 ? v / 65536 : -((-int64_t(v) + 65535) / 65536), -32768, 32767));
+}
+int16_t whole_ceil(int32_t v) {
+    return int16_t(std::clamp<int64_t>(
+        v >= 0 ? (int64_t(v) + 65535) / 65536 : -(-int64_t(v) / 65536), -32768, 32767));
+}
+
+void put(std::string& out, uint32_t v, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+        out += char((v >> (8 * i)) & 0xFF);
+}
+
+GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
+    GlNodes result;
+    Builder b{tree, map, limits, {}, {}, {}, {}, {}};
+    if (tree.leaves.size() > limits.leaves) {
+        result.why_not = "bound";
+        return result;
+    }
+    int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (std::size_t i = 0; i < map.x.size(); ++i) {
+        min_x = i == 0 ? map.x[i] : std::min<int64_t>(min_x, map.x[i]);
+        max_x = i == 0 ? map.x[i] : std::max<int64_t>(max_x, map.x[i]);
+        min_y = i == 0 ? map.y[i] : std::min<int64_t>(min_y, map.y[i]);
+        max_y = i == 0 ? map.y[i] : std::max<int64_t>(max_y, map.y[i]);
+    }
+    min_x = std::max<int64_t>(min_x - kMargin, -32768);
+    min_y = std::max<int64_t>(min_y - kMargin, -32768);
+    max_x = std::min<int64_t>(max_x + kMargin, 32767);
+    max_y = std::min<int64_t>(max_y + kMargin, 32767);
+    // Clockwise, so that the inside is on the right of every edge.
+    const std::vector<Corner> box = {
+        {whole_point(min_x, min_y), add_line(b, line_through(min_x, min_y, 0, 1))},
+        {whole_point(min_x, max_y), add_line(b, line_through(min_x, max_y, 1, 0))},
+        {whole_point(max_x, max_y), add_line(b, line_through(max_x, max_y, 0, -1))},
+        {whole_point(max_x, min_y), add_line(b, line_through(max_x, min_y, -1, 0))},
+    };
+    std::vector<std::vector<uint32_t>> cuts, cuts_along;
+    if (!leaf_paths(b, cuts, cuts_along)) {
+        result.why_not = b.why_not;
+        return result;
+    }
+    b.loops.resize(tree.leaves.size());
+    for (uint32_t leaf = 0; leaf < tree.leaves.size(); ++leaf)
+        if (!build_loop(b, leaf, cuts[leaf], box) &&
+            (cuts_along[leaf].size() == cuts[leaf].size() ||
+             (b.loops[leaf].clear(), !build_loop(b, leaf, cuts_along[leaf], box)))) {
+            result.why_not = b.why_not;
+            return result;
+        }
+    const std::vector<std::vector<Piece>> loops = split_at_corners(b);
+
+    // Vertices: the map's own where a corner stands on one, else new ones, one per place.
+    std::unordered_map<uint64_t, uint32_t> vertex_at;
+    auto key_of = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
+    for (std::size_t i = 0; i < map.x.size(); ++i)
+        vertex_at.try_emplace(key_of(map.x[i] * 65536, map.y[i] * 65536), uint32_t(i));
+    std::vector<std::pair<int32_t, int32_t>> added;
+    std::vector<std::pair<int32_t, int32_t>> fixed_of(map.x.size());
+    for (std::size_t i = 0; i < map.x.size(); ++i)
+        fixed_of[i] = {map.x[i] * 65536, map.y[i] * 65536};
+    auto vertex = [&](const ExactPoint& p) {
+        const int32_t x = to_fixed(p.xn, p.d), y = to_fixed(p.yn, p.d);
+        auto [it, fresh] =
+            vertex_at.try_emplace(key_of(x, y), uint32_t(map.x.size() + added.size()));
+        if (fresh) {
+            added.push_back({x, y});
+            fixed_of.push_back({x, y});
+        }
+        return it->second;
+    };
+    std::vector<GlSeg> segs;
+    std::vector<uint32_t> counts;
+    std::vector<Bounds> leaf_bounds(loops.size());
+    for (std::size_t leaf = 0; leaf < loops.size(); ++leaf) {
+        const std::size_t start = segs.size();
+        for (const Piece& p : loops[leaf]) {
+            const uint32_t v1 = vertex(p.from), v2 = vertex(p.to);
+            if (v1 != v2)
+                segs.push_back({v1, kNoPartner, p.line, p.side});
+        }
+        const TreeSeg& first = tree.segs[tree.leaves[leaf].first];
+        const std::size_t count = segs.size() - start;
+        Wide area = 0;
+        for (std::size_t i = start; i < segs.size(); ++i) {
+            const auto [x1, y1] = fixed_of[segs[i].v1];
+            const auto [x2, y2] = fixed_of[segs[i + 1 < segs.size() ? i + 1 : start].v1];
+            area += Wide(x1) * y2 - Wide(x2) * y1;
+            leaf_bounds[leaf].add(x1, y1);
+        }
+        if (count < 3 || area >= 0 || segs[start].line != first.line ||
+            segs[start].side != first.side) {
+            result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
+            return result;
+        }
+        counts.push_back(uint32_t(count));
+        if (segs.size() > limits.gl_segs) {
+            result.why_not = "bound";
+            return result;
+        }
+    }
+    // Partners: the neighbouring subsector's edge with the same ends the other way round.
+    std::unordered_map<uint64_t, uint32_t> edge_at;
+    std::size_t start = 0;
+    for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
+        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
+            const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
+            const GlSeg& s = segs[i];
+            if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
+                continue; // nothing lies behind a one-sided line
+            if (!edge_at.try_emplace(uint64_t(s.v1) << 32 | v2, uint32_t(i)).second) {
+                result.why_not = "two subsectors share an edge the same way round";
+                return result;
+            }
+        }
+        start += counts[leaf];
+    }
+    start = 0;
+    for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
+        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
+            const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
+            GlSeg& s = segs[i];
+            if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
+                continue;
+            if (auto it = edge_at.find(uint64_t(v2) << 32 | s.v1); it != edge_at.end())
+                s.partner = it->second;
+        }
+        start += counts[leaf];
+    }
+
+    // Node boxes: the binary node's, grown to hold the loops beneath it.
+    std::vector<Bounds> node_bounds(tree.nodes.size());
+    std::vector<uint8_t> done(tree.nodes.size(), 0);
+    std::vector<uint32_t> stack = {uint32_t(tree.nodes.size() - 1)};
+    auto child_bounds = [&](uint32_t child) {
+        return child & kLeafChild ? leaf_bounds[child & ~kLeafChild] : node_bounds[child];
+    };
+    while (!stack.empty()) {
+        const uint32_t n = stack.back();
+        bool ready = true;
+        for (const uint32_t child : tree.nodes[n].child)
+            if (!(child & kLeafChild) && !done[child]) {
+                stack.push_back(child);
+                ready = false;
+            }
+        if (!ready)
+            continue;
+        stack.pop_back();
+        done[n] = 1;
+        for (const uint32_t child : tree.nodes[n].child)
+            node_bounds[n].add(child_bounds(child));
+    }
+
+    const bool wide_lines =
+        std::any_of(segs.begin(), segs.end(), [](const GlSeg& s) { return s.line == 0xFFFF; });
+    std::string& out = result.lump;
+    out = wide_lines ? "XGL2" : "XGLN";
+    put(out, uint32_t(map.x.size()), 4);
+    put(out, uint32_t(added.size()), 4);
+    for (const auto& [x, y] : added) {
+        put(out, uint32_t(x), 4);
+        put(out, uint32_t(y), 4);
+    }
+    put(out, uint32_t(counts.size()), 4);
+    for (const uint32_t count : counts)
+        put(out, count, 4);
+    put(out, uint32_t(segs.size()), 4);
+    for (const GlSeg& s : segs) {
+        put(out, s.v1, 4);
+        put(out, s.partner, 4);
+        put(out, s.line == kMiniseg && !wide_lines ? 0xFFFF : s.line, wide_lines ? 4 : 2);
+        put(out, s.side, 1);
+    }
+    put(out, uint32_t(tree.nodes.size()), 4);
+    for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
+        const TreeNode& node = tree.nodes[n];
+        for (const int32_t v : {node.x, node.y, node.dx, node.dy})
+            put(out, uint32_t(v), 2);
+        for (int c = 0; c < 2; ++c) {
+            const Bounds inner = child_bounds(node.child[c]);
+            put(out, uint16_t(std::max<int32_t>(node.bbox[c][0], whole_ceil(inner.top))), 2);
+            put(out, uint16_t(std::min<int32_t>(node.bbox[c][1], whole_floor(inner.bottom))), 2);
+            put(out, uint16_t(std::min<int32_t>(node.bbox[c][2], whole_floor(inner.left))), 2);
+            put(out, uint16_t(std::max<int32_t>(node.bbox[c][3], whole_ceil(inner.right))), 2);
+        }
+        for (const uint32_t child : node.child)
+            put(out, child, 4);
+    }
+    return result;
+}
+
+} // namespace
+
+GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
+    GlNodes gl = build_tree(tree, map, limits);
+    // Never a lump the engine would draw wrongly: one that fails its own read-back is dropped.
+    if (!gl.lump.empty()) {
+        gl.why_not = check_gl_nodes(gl.lump, map);
+        if (!gl.why_not.empty())
+            gl.lump.clear();
+    }
+    if (gl.why_not == "bound")
+        gl.why_not = "its node tree has more than " + std::to_string(limits.leaves) + " leaves, " +
+                     std::to_string(limits.gl_segs) +
+                     " GL segs or leaves too deep to carry; the engine builds its own tree for "
+                     "the text map, whose sectors of points may differ";
+    else if (!gl.lump.empty())
+        gl.why_not.clear();
+    else
+        gl.why_not = "its node tree cannot be carried as closed GL subsectors (" + gl.why_not +
+                     "); the engine builds its own tree for the text map, whose sectors of "
+                     "points may differ";
+    return gl;
+}

@@ -1,0 +1,22 @@
+// A binary map's own BSP tree written as the GL nodes of a ZNODES lump: the same partitions,
+// children and leaves, each leaf a closed convex subsector whose segs lie on their lines.
+#pragma once
+
+#include "map/binary_nodes.hpp"
+
+#include <cstdint>
+#include <string>
+
+// Hostile node lumps cannot make the output or the work grow without end: a tree beyond these
+// gets no GL nodes, and a note.
+struct GlLimits {
+    uint64_t leaves = 1u << 20;
+    uint64_t gl_segs = 1u << 22;    // segs and minisegs
+    uint64_t path_steps = 1u << 26; // the partitions met on the ways from the root to the leaves
+};
+
+struct GlNodes {
+    std::string lump;    // XGLN or XGL2 bytes; empty when the tree cannot be written
+    std::string why_not; // then, what stands in the way, for a note
+};
+GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits = {});

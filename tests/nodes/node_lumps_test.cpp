@@ -1,0 +1,457 @@
+// The binary map's own tree, blockmap and reject table under the engine targets: which of them
+// the converted map carries, and GL nodes that read back sound and keep the tree.
+#include "map/binary_nodes.hpp"
+#include "nodes/carried_lumps.hpp"
+#include "nodes/gl_check.hpp"
+#include "nodes/gl_nodes.hpp"
+#include "tests/support/harness.hpp"
+#include "tests/support/wad_builder.hpp"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Wall {
+    int v1, v2, front, back; // back -1 for none
+    int special = 0;
+};
+
+// A binary map with node lumps written as given.
+struct NodeMap {
+    std::vector<std::pair<int, int>> vertices;
+    std::vector<Wall> lines;
+    std::vector<int> side_sectors;
+    int sectors = 1;
+    std::string segs, ssectors, nodes, reject, blockmap;
+    bool hexen = false;
+};
+
+std::string seg_record(int v1, int v2, int line, int side) {
+    return le16(v1) + le16(v2) + le16(0) + le16(line) + le16(side) + le16(0);
+}
+std::string leaf_record(int count, int first) {
+    return le16(count) + le16(first);
+}
+struct Box {
+    int top, bottom, left, right;
+};
+std::string boxes(const Box& right, const Box& left) {
+    std::string out;
+    for (const Box& b : {right, left})
+        out += le16(b.top) + le16(b.bottom) + le16(b.left) + le16(b.right);
+    return out;
+}
+std::string node_record(int x, int y, int dx, int dy, const Box& right, const Box& left, int c0,
+                        int c1) {
+    return le16(x) + le16(y) + le16(dx) + le16(dy) + boxes(right, left) + le16(c0) + le16(c1);
+}
+
+std::string wad_of(const NodeMap& m) {
+    MapData data;
+    for (const auto& [x, y] : m.vertices)
+        data.vertexes += vertex_record(x, y);
+    for (const Wall& w : m.lines)
+        data.linedefs += m.hexen ? hexen_linedef_record(w.v1, w.v2, 0, w.special, {1, 0, 0, 0, 0},
+                                                        w.front, w.back < 0 ? 0xFFFF : w.back)
+                                 : doom_linedef_record(w.v1, w.v2, 0, w.special, 0, w.front,
+                                                       w.back < 0 ? 0xFFFF : w.back);
+    for (const int sector : m.side_sectors)
+        data.sidedefs += sidedef_record(0, 0, "-", "-", "WALL", sector);
+    for (int i = 0; i < m.sectors; ++i)
+        data.sectors += sector_record(0, 128, "FLOOR", "CEIL", 160, 0, 0);
+    data.things = m.hexen ? hexen_thing_record(0, 64, 64, 0, 0, 1, 7, 0, {})
+                          : doom_thing_record(64, 64, 0, 1, 7);
+    std::vector<TestLump> lumps = {{"MAP01", ""},
+                                   {"THINGS", data.things},
+                                   {"LINEDEFS", data.linedefs},
+                                   {"SIDEDEFS", data.sidedefs},
+                                   {"VERTEXES", data.vertexes},
+                                   {"SEGS", m.segs},
+                                   {"SSECTORS", m.ssectors},
+                                   {"NODES", m.nodes},
+                                   {"SECTORS", data.sectors},
+                                   {"REJECT", m.reject},
+                                   {"BLOCKMAP", m.blockmap}};
+    if (m.hexen)
+        lumps.push_back({"BEHAVIOR", std::string("ACS\0\x08\0\0\0\0\0\0\0", 12)});
+    return build_wad(lumps);
+}
+
+// A blockmap of one block listing every line.
+std::string blockmap_of(int lines) {
+    std::string out = le16(0) + le16(0) + le16(1) + le16(1) + le16(5) + le16(0);
+    for (int i = 0; i < lines; ++i)
+        out += le16(i);
+    return out + le16(-1);
+}
+
+// Two square rooms side by side, sectors 0 and 1, sharing the two-sided line 3 at x = 128;
+// the partition runs up that line, room B (x > 128) on its right.
+NodeMap two_rooms() {
+    NodeMap m;
+    m.vertices = {{0, 0}, {0, 128}, {128, 128}, {128, 0}, {256, 128}, {256, 0}};
+    m.lines = {{0, 1, 0, -1}, {1, 2, 1, -1}, {3, 0, 2, -1}, {2, 3, 3, 4},
+               {2, 4, 5, -1}, {4, 5, 6, -1}, {5, 3, 7, -1}};
+    m.side_sectors = {0, 0, 0, 0, 1, 1, 1, 1};
+    m.sectors = 2;
+    m.segs = seg_record(2, 3, 3, 0) + seg_record(3, 0, 2, 0) + seg_record(0, 1, 0, 0) +
+             seg_record(1, 2, 1, 0) + seg_record(3, 2, 3, 1) + seg_record(2, 4, 4, 0) +
+             seg_record(4, 5, 5, 0) + seg_record(5, 3, 6, 0);
+    m.ssectors = leaf_record(4, 0) + leaf_record(4, 4);
+    m.nodes = node_record(128, 0, 0, 128, {128, 0, 128, 256}, {128, 0, 0, 128}, 0x8001, 0x8000);
+    m.reject = "\x02"; // room A cannot see room B
+    m.blockmap = blockmap_of(7);
+    return m;
+}
+
+std::vector<std::string> names_of(const std::string& wad) {
+    std::vector<std::string> names;
+    for (const ParsedLump& lump : parse_wad(wad).lumps)
+        names.push_back(lump.name);
+    return names;
+}
+
+std::string lump_of(const std::string& wad, const std::string& name) {
+    for (const ParsedLump& lump : parse_wad(wad).lumps)
+        if (lump.name == name)
+            return lump.data;
+    return "(none)";
+}
+
+// The map's geometry as the checks need it, from the fixture.
+MapGeometry geometry_of(const NodeMap& m) {
+    MapGeometry g;
+    for (const auto& [x, y] : m.vertices) {
+        g.x.push_back(int16_t(x));
+        g.y.push_back(int16_t(y));
+    }
+    for (const Wall& w : m.lines)
+        g.lines.push_back({uint16_t(w.v1),
+                           uint16_t(w.v2),
+                           {uint16_t(w.front), uint16_t(w.back < 0 ? 0xFFFF : w.back)}});
+    g.sidedefs = int64_t(m.side_sectors.size());
+    g.sectors = m.sectors;
+    return g;
+}
+
+// Converts under -engine and reads the ZNODES back, checked.
+ReadGlNodes converted_nodes(const NodeMap& m) {
+    const Conversion out = convert_bytes(wad_of(m), {"-engine"});
+    EXPECT_EQ(out.run.status, 0) << out.run.err;
+    EXPECT_EQ(out.run.err, "");
+    const std::string znodes = lump_of(out.output, "ZNODES");
+    EXPECT_EQ(check_gl_nodes(znodes, geometry_of(m)), "");
+    ReadGlNodes gl;
+    std::string why;
+    EXPECT_TRUE(read_gl_nodes(znodes, geometry_of(m), gl, why)) << why;
+    return gl;
+}
+
+TEST(NodeLumps, TwoRoomsCarryTheirTreeBlockmapAndReject) {
+    for (const std::string target : {"-engine", "-translate"}) {
+        SCOPED_TRACE(target);
+        std::vector<std::string> args = {target};
+        if (target == "-translate")
+            args.push_back("doom");
+        const Conversion out = convert_bytes(wad_of(two_rooms()), args);
+        EXPECT_EQ(out.run.status, 0);
+        EXPECT_EQ(out.run.err, "");
+        EXPECT_EQ(names_of(out.output), (std::vector<std::string>{"MAP01", "TEXTMAP", "ZNODES",
+                                                                  "BLOCKMAP", "REJECT", "ENDMAP"}));
+        EXPECT_EQ(lump_of(out.output, "BLOCKMAP"), blockmap_of(7));
+        EXPECT_EQ(lump_of(out.output, "REJECT"), "\x02");
+        // Converted again, the text map and its lumps stay as they are.
+        EXPECT_EQ(convert_bytes(out.output, args).output, out.output);
+    }
+    const ReadGlNodes gl = converted_nodes(two_rooms());
+    // The map's own vertices only, and the TEXTMAP's count of them.
+    EXPECT_EQ(gl.org_verts, 6u);
+    EXPECT_EQ(gl.x.size(), 6u);
+    ASSERT_EQ(gl.subsectors.size(), 2u);
+    ASSERT_EQ(gl.segs.size(), 8u);
+    // Each leaf's first seg first, the shared line's two sides partners.
+    EXPECT_EQ(gl.segs[0].line, 3u);
+    EXPECT_EQ(gl.segs[0].side, 0u);
+    EXPECT_EQ(gl.segs[4].line, 3u);
+    EXPECT_EQ(gl.segs[4].side, 1u);
+    EXPECT_EQ(gl.segs[0].partner, 4u);
+    EXPECT_EQ(gl.segs[4].partner, 0u);
+    ASSERT_EQ(gl.nodes.size(), 1u);
+    EXPECT_EQ(gl.nodes[0].child[0], kLeafChild | 1);
+    EXPECT_EQ(gl.nodes[0].child[1], kLeafChild | 0);
+    EXPECT_EQ(gl.nodes[0].dy, 128);
+}
+
+TEST(NodeLumps, HexenMapKeepsItsTree) {
+    NodeMap m = two_rooms();
+    m.hexen = true;
+    m.lines[5].special = 1; // Polyobj_StartLine
+    const Conversion out = convert_bytes(wad_of(m), {"-engine"});
+    EXPECT_EQ(names_of(out.output),
+              (std::vector<std::string>{"MAP01", "TEXTMAP", "ZNODES", "BLOCKMAP", "REJECT",
+                                        "BEHAVIOR", "ENDMAP"}));
+    EXPECT_EQ(check_gl_nodes(lump_of(out.output, "ZNODES"), geometry_of(m)), "");
+}
+
+// One room cut in two by a partition that runs along no line: each half is closed by a
+// miniseg, the two partners of each other.
+TEST(NodeLumps, GapsClosedByMinisegs) {
+    NodeMap m;
+    m.vertices = {{0, 0}, {0, 128}, {256, 128}, {256, 0}, {128, 128}, {128, 0}};
+    m.lines = {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}, {3, 0, 3, -1}};
+    m.side_sectors = {0, 0, 0, 0};
+    m.segs = seg_record(5, 0, 3, 0) + seg_record(0, 1, 0, 0) + seg_record(1, 4, 1, 0) +
+             seg_record(4, 2, 1, 0) + seg_record(2, 3, 2, 0) + seg_record(3, 5, 3, 0);
+    m.ssectors = leaf_record(3, 0) + leaf_record(3, 3);
+    m.nodes = node_record(128, 0, 0, 128, {128, 0, 128, 256}, {128, 0, 0, 128}, 0x8001, 0x8000);
+    const ReadGlNodes gl = converted_nodes(m);
+    ASSERT_EQ(gl.segs.size(), 8u);
+    int minisegs = 0;
+    for (const GlSegRecord& s : gl.segs)
+        if (s.line == 0xFFFFFFFF) {
+            ++minisegs;
+            EXPECT_NE(s.partner, 0xFFFFFFFFu);
+        }
+    EXPECT_EQ(minisegs, 2);
+    // The split vertices that only segs used are not the map's: the loops use their own.
+    EXPECT_EQ(gl.x.size(), 6u);
+}
+
+// A node builder rounded the split of the slanted top wall to (100, 141); the GL seg ends where
+// the wall meets the partition, (100, 140.5).
+TEST(NodeLumps, RoundedSplitMovedOntoItsLine) {
+    NodeMap m;
+    m.vertices = {{0, 0}, {0, 128}, {256, 160}, {256, 0}, {100, 141}, {100, 0}};
+    m.lines = {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}, {3, 0, 3, -1}};
+    m.side_sectors = {0, 0, 0, 0};
+    m.segs = seg_record(5, 0, 3, 0) + seg_record(0, 1, 0, 0) + seg_record(1, 4, 1, 0) +
+             seg_record(4, 2, 1, 0) + seg_record(2, 3, 2, 0) + seg_record(3, 5, 3, 0);
+    m.ssectors = leaf_record(3, 0) + leaf_record(3, 3);
+    m.nodes = node_record(100, 0, 0, 160, {160, 0, 100, 256}, {141, 0, 0, 100}, 0x8001, 0x8000);
+    const ReadGlNodes gl = converted_nodes(m);
+    bool exact = false;
+    for (const GlSegRecord& s : gl.segs) {
+        EXPECT_FALSE(gl.x[s.v1] == 100 * 65536 && gl.y[s.v1] == 141 * 65536);
+        exact |= gl.x[s.v1] == 100 * 65536 && gl.y[s.v1] == 140 * 65536 + 32768;
+    }
+    EXPECT_TRUE(exact);
+    EXPECT_EQ(gl.org_verts, 6u);
+    EXPECT_EQ(gl.x.size(), 7u);
+}
+
+// Room B has no walls but the shared line: its subsector runs out to the map's box, whose
+// sides are minisegs with nothing beyond them.
+TEST(NodeLumps, LeafOnTheMapsEdge) {
+    NodeMap m = two_rooms();
+    m.segs = m.segs.substr(0, 5 * 12);
+    m.ssectors = leaf_record(4, 0) + leaf_record(1, 4);
+    const ReadGlNodes gl = converted_nodes(m);
+    ASSERT_EQ(gl.subsectors.size(), 2u);
+    EXPECT_GE(gl.subsectors[1].count, 4u);
+    for (uint32_t i = 1; i < gl.subsectors[1].count; ++i) {
+        const GlSegRecord& s = gl.segs[gl.subsectors[1].first + i];
+        EXPECT_EQ(s.line, 0xFFFFFFFFu);
+        EXPECT_EQ(s.partner, 0xFFFFFFFFu);
+    }
+}
+
+std::string v4_tree(const NodeMap& m) {
+    std::string nodes = std::string("xNd4\0\0\0\0", 8);
+    for (std::size_t i = 0; i < m.nodes.size(); i += 28)
+        nodes += m.nodes.substr(i, 24) + le32(0x80000000 | (uint8_t(m.nodes[i + 24]))) +
+                 le32(0x80000000 | (uint8_t(m.nodes[i + 26])));
+    return nodes;
+}
+
+// The body of ZDoom's extended nodes for the fixture's tree.
+std::string extended_body(const NodeMap& m) {
+    std::string out = le32(int64_t(m.vertices.size())) + le32(0);
+    out += le32(int64_t(m.ssectors.size() / 4));
+    for (std::size_t i = 0; i < m.ssectors.size(); i += 4)
+        out += le32(uint8_t(m.ssectors[i]));
+    out += le32(int64_t(m.segs.size() / 12));
+    for (std::size_t i = 0; i < m.segs.size(); i += 12)
+        out += le32(uint8_t(m.segs[i])) + le32(uint8_t(m.segs[i + 2])) + m.segs.substr(i + 6, 2) +
+               m.segs.substr(i + 8, 1);
+    out += le32(int64_t(m.nodes.size() / 28));
+    for (std::size_t i = 0; i < m.nodes.size(); i += 28)
+        out += m.nodes.substr(i, 24) + le32(0x80000000 | uint8_t(m.nodes[i + 24])) +
+               le32(0x80000000 | uint8_t(m.nodes[i + 26]));
+    return out;
+}
+
+std::string zlib_of(const std::string& data) {
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()));
+    out.resize(size);
+    return out;
+}
+
+// Every source of the same tree gives the same GL nodes; GL nodes in SSECTORS are copied.
+TEST(NodeLumps, EverySourceOfTheTree) {
+    const NodeMap vanilla = two_rooms();
+    const std::string expected =
+        lump_of(convert_bytes(wad_of(vanilla), {"-engine"}).output, "ZNODES");
+    NodeMap v4 = vanilla;
+    v4.segs.clear();
+    for (std::size_t i = 0; i < vanilla.segs.size(); i += 12)
+        v4.segs += le32(uint8_t(vanilla.segs[i])) + le32(uint8_t(vanilla.segs[i + 2])) +
+                   vanilla.segs.substr(i + 4, 8);
+    v4.ssectors = le16(4) + le32(0) + le16(4) + le32(4);
+    v4.nodes = v4_tree(vanilla);
+    NodeMap xnod = vanilla;
+    xnod.nodes = "XNOD" + extended_body(vanilla);
+    xnod.segs = xnod.ssectors = "";
+    NodeMap znod = xnod;
+    znod.nodes = "ZNOD" + zlib_of(extended_body(vanilla));
+    NodeMap gl_in_ssectors = vanilla;
+    gl_in_ssectors.ssectors = expected;
+    for (const auto& [name, m, lump] : std::vector<std::tuple<std::string, NodeMap, std::string>>{
+             {"DeePBSP V4", v4, expected},
+             {"XNOD", xnod, expected},
+             {"ZNOD", znod, expected},
+             {"GL nodes in SSECTORS", gl_in_ssectors, expected}}) {
+        SCOPED_TRACE(name);
+        const Conversion out = convert_bytes(wad_of(m), {"-engine"});
+        EXPECT_EQ(out.run.status, 0);
+        EXPECT_EQ(out.run.err, "");
+        EXPECT_TRUE(lump_of(out.output, "ZNODES") == lump);
+        EXPECT_EQ(lump_of(out.output, "BLOCKMAP"), blockmap_of(7));
+    }
+}
+
+// Nodes the engine refuses for the binary map, which it then builds its own tree for as it will
+// for the text map: no ZNODES, no BLOCKMAP, no note; REJECT still read.
+TEST(NodeLumps, RefusedNodesGiveNoTree) {
+    struct Case {
+        std::string what;
+        NodeMap map;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const std::string& what, auto change) {
+        NodeMap m = two_rooms();
+        change(m);
+        cases.push_back({what, m});
+    };
+    add("no node lumps", [](NodeMap& m) { m.segs = m.ssectors = m.nodes = ""; });
+    add("a seg naming a missing line", [](NodeMap& m) { m.segs.replace(6, 2, le16(99)); });
+    add("a seg on a missing back side", [](NodeMap& m) { m.segs.replace(12 + 8, 2, le16(1)); });
+    add("a seg side of 2", [](NodeMap& m) { m.segs.replace(8, 2, le16(2)); });
+    add("a seg vertex out of range", [](NodeMap& m) { m.segs.replace(0, 2, le16(40)); });
+    add("an empty subsector", [](NodeMap& m) { m.ssectors.replace(4, 2, le16(0)); });
+    add("a subsector past the segs", [](NodeMap& m) { m.ssectors.replace(6, 2, le16(6)); });
+    add("a child subsector out of range", [](NodeMap& m) { m.nodes.replace(24, 2, le16(0x8005)); });
+    add("a child node out of range", [](NodeMap& m) { m.nodes.replace(24, 2, le16(3)); });
+    add("a line of no length", [](NodeMap& m) {
+        m.vertices.push_back({0, 0});
+        m.lines.push_back({0, 6, 0, -1});
+    });
+    add("extended nodes with a seg too many", [](NodeMap& m) {
+        std::string body = extended_body(m);
+        body.replace(8 + 4 + 8, 4, le32(9));
+        m.nodes = "XNOD" + body;
+    });
+    add("compressed nodes that do not inflate",
+        [](NodeMap& m) { m.nodes = "ZNOD" + std::string(20, 'x'); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Conversion out = convert_bytes(wad_of(c.map), {"-engine"});
+        EXPECT_EQ(out.run.status, 0);
+        EXPECT_EQ(out.run.err, "");
+        EXPECT_EQ(names_of(out.output),
+                  (std::vector<std::string>{"MAP01", "TEXTMAP", "REJECT", "ENDMAP"}));
+    }
+}
+
+TEST(NodeLumps, RejectAsTheEngineKeepsIt) {
+    struct Case {
+        std::string what, reject, kept;
+        int sectors;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the size the sectors need", "\x02", "\x02", 2},
+             {"all zero", std::string(1, '\0'), "(none)", 2},
+             {"longer than needed", "\x02" + std::string(100, 'x'), "\x02", 2},
+             {"a byte short", "\xff", "(none)", 3},
+             {"three sectors, two bytes", std::string("\0\x01", 2), std::string("\0\x01", 2), 3},
+             {"empty", "", "(none)", 2},
+         }) {
+        SCOPED_TRACE(c.what);
+        NodeMap m = two_rooms();
+        m.reject = c.reject;
+        m.sectors = c.sectors;
+        const Conversion out = convert_bytes(wad_of(m), {"-engine"});
+        EXPECT_EQ(lump_of(out.output, "REJECT"), c.kept);
+        // The default target drops every node lump, as before.
+        EXPECT_EQ(names_of(convert_bytes(wad_of(m)).output),
+                  (std::vector<std::string>{"MAP01", "TEXTMAP", "ENDMAP"}));
+    }
+}
+
+TEST(NodeLumps, BlockmapReadOnlyWhenItPassesTheEnginesChecks) {
+    const std::string good = blockmap_of(7);
+    struct Case {
+        std::string what, blockmap;
+        bool read;
+    };
+    std::string first_not_zero = good;
+    first_not_zero.replace(10, 2, le16(1));
+    std::string line_too_high = good;
+    line_too_high.replace(12, 2, le16(7));
+    std::string open_list = good.substr(0, good.size() - 2);
+    std::string offset_outside = good;
+    offset_outside.replace(8, 2, le16(40));
+    std::string header_only = le16(0) + le16(0) + le16(0) + le16(0);
+    for (const Case& c : std::vector<Case>{
+             {"sound", good, true},
+             {"no blocks", header_only, true},
+             {"padded to 131,070 bytes", good + std::string(131070 - good.size(), '\0'), true},
+             {"131,072 bytes", good + std::string(131072 - good.size(), '\0'), false},
+             {"empty", "", false},
+             {"a list starting with 1", first_not_zero, false},
+             {"a line number the map has not", line_too_high, false},
+             {"a list without its end", open_list, false},
+             {"a list offset outside the lump", offset_outside, false},
+             {"shorter than its header", le16(0) + le16(0), false},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(blockmap_is_read(c.blockmap, 7), c.read);
+        NodeMap m = two_rooms();
+        m.blockmap = c.blockmap;
+        const std::string out = convert_bytes(wad_of(m), {"-engine"}).output;
+        EXPECT_EQ(lump_of(out, "BLOCKMAP"), c.read ? c.blockmap : "(none)");
+    }
+}
+
+// Hostile trees cannot make the output grow without end: past a bound, no GL nodes and a note.
+TEST(NodeLumps, BoundOnTheTree) {
+    const NodeMap m = two_rooms();
+    const MapGeometry map = geometry_of(m);
+    BinaryTree tree;
+    const int v[8][2] = {{2, 3}, {3, 0}, {0, 1}, {1, 2}, {3, 2}, {2, 4}, {4, 5}, {5, 3}};
+    const int line[8] = {3, 2, 0, 1, 3, 4, 5, 6};
+    for (int i = 0; i < 8; ++i)
+        tree.segs.push_back(
+            {int64_t(m.vertices[v[i][0]].first) << 16, int64_t(m.vertices[v[i][0]].second) << 16,
+             int64_t(m.vertices[v[i][1]].first) << 16, int64_t(m.vertices[v[i][1]].second) << 16,
+             uint32_t(line[i]), uint8_t(i == 4)});
+    tree.leaves = {{0, 4}, {4, 4}};
+    tree.nodes = {
+        {128, 0, 0, 128, {{128, 0, 128, 256}, {128, 0, 0, 128}}, {kLeafChild | 1, kLeafChild}}};
+    EXPECT_FALSE(build_gl_nodes(tree, map).lump.empty());
+    for (const GlLimits& limits :
+         {GlLimits{1, 100, 100}, GlLimits{10, 7, 100}, GlLimits{10, 100, 1}}) {
+        const GlNodes gl = build_gl_nodes(tree, map, limits);
+        EXPECT_TRUE(gl.lump.empty());
+        EXPECT_NE(gl.why_not.find("the engine builds its own tree"), std::string::npos)
+            << gl.why_not;
+    }
+}
+
+} // namespace
