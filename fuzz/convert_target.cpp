@@ -3,10 +3,16 @@
 // a well-formed PWAD no larger than 64 times what the input's directory refers to, plus 4 KiB;
 // or, for an archive, a well-formed zip archive no larger than 64 times the input and the sizes
 // its entries declare, plus 4 KiB; or, for an archive that cannot be read, 1 with its message
-// and no output.
+// and no output. Every binary map's own tree, built as GL nodes, must read back sound.
 #include "driver/convert.hpp"
 #include "driver/convert_archive.hpp"
+#include "map/binary_nodes.hpp"
+#include "map/map_scan.hpp"
+#include "nodes/gl_check.hpp"
+#include "nodes/gl_nodes.hpp"
+#include "wad/directory.hpp"
 #include "wad/input_file.hpp"
+#include "wad/names.hpp"
 #include "wad/output_file.hpp"
 #include "wad/records.hpp"
 
@@ -134,6 +140,41 @@ void check_archive(const std::string& output, int64_t bound) {
 
 double largest_ratio = 0;
 
+// Every binary map's own tree, read and built as GL nodes whatever the target: the nodes must
+// read back sound, or be refused with a reason.
+void check_node_trees(const std::string& path) {
+    InputFile in;
+    if (!open_input(in, path))
+        fail("cannot reopen the input");
+    Console quiet;
+    quiet.out = std::fopen("/dev/null", "w");
+    quiet.err = quiet.out;
+    const WadHeader header = read_header(in, quiet);
+    DirectoryCursor cursor = open_directory(in, header, quiet);
+    LumpEntry entry, next;
+    while (read_entry(cursor, entry)) {
+        const int64_t at = cursor.index;
+        if (!read_entry(cursor, next) || !name_contains(name_text(next.name), "THINGS")) {
+            cursor.index = at;
+            continue;
+        }
+        cursor.index = at;
+        const MapScan scan = scan_map(cursor, MapWalk::AsEngineLoads);
+        cursor.index = scan.end;
+        for (const bool hexen : {false, true}) {
+            const MapGeometry map = read_map_geometry(in, scan.lumps, hexen);
+            const MapNodes nodes = read_map_nodes(in, scan.lumps, map);
+            if (nodes.source != TreeSource::Tree)
+                continue;
+            const GlNodes gl = assemble_gl_nodes(nodes.tree, map);
+            if (gl.lump.empty() ? gl.why_not.empty() : !check_gl_nodes(gl.lump, map).empty())
+                fail("GL nodes that do not read back sound");
+        }
+    }
+    std::fclose(quiet.out);
+    close_input(in);
+}
+
 // Memory-backed when the machine has it: the target writes two files per input.
 struct WorkFolder {
     std::string path;
@@ -221,6 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_archive(output, 64 * (int64_t(input.size()) + declared_bytes(input)) + 4096);
         return 0;
     }
+    check_node_trees(in_path);
     const int64_t referenced = referenced_bytes(input);
     check_output(output, 64 * referenced + 4096);
     if (referenced > 0)

@@ -1,5 +1,6 @@
 // Writes the seed corpus: small WADs with Doom and Hexen maps, odd names and damaged
 // directories. Run: make_fuzz_seeds FOLDER
+#include "tests/support/node_fixtures.hpp"
 #include "tests/support/wad_builder.hpp"
 #include "tests/support/zip_builder.hpp"
 
@@ -78,6 +79,17 @@ int main(int argc, char** argv) {
                                 {"TEXTMAP", "namespace = \"Heretic\";\n" + geometry +
                                                 "linedef { v1 = 0; v2 = 1; sidefront = 0; \"x\n"},
                                 {"ENDMAP", ""}})});
+    // Maps with their own trees, in each of the layouts the node reader takes.
+    NodeMap hexen_rooms = two_rooms();
+    hexen_rooms.hexen = true;
+    NodeMap rounded = two_rooms();
+    rounded.vertices[2] = {128, 129}; // a split a builder rounded off its line
+    seeds.push_back({"node-tree", wad_of(two_rooms())});
+    seeds.push_back({"node-tree-hexen", wad_of(hexen_rooms)});
+    seeds.push_back({"node-tree-rounded", wad_of(rounded)});
+    seeds.push_back({"node-tree-v4", wad_of(as_v4(two_rooms()))});
+    seeds.push_back({"node-tree-xnod", wad_of(as_extended(two_rooms(), false))});
+    seeds.push_back({"node-tree-znod", wad_of(as_extended(two_rooms(), true))});
     for (const auto& [name, bytes] : seeds)
         write_file(folder + "/" + name + ".wad", bytes);
     return 0;

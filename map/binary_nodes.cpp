@@ -38,8 +38,9 @@ int64_t fixed(int16_t whole) {
 bool seg_fits(const MapGeometry& map, uint32_t line, uint32_t side) {
     if (line >= map.lines.size() || side > 1)
         return false;
-    const uint16_t sidedef = map.lines[line].side[side];
-    return sidedef != kNoSide && sidedef < map.sidedefs;
+    const MapLine& l = map.lines[line];
+    return l.side[side] != kNoSide && l.side[side] < map.sidedefs && l.v1 < map.x.size() &&
+           l.v2 < map.x.size();
 }
 
 // Leaves that hold at least one seg each, all inside the seg list.

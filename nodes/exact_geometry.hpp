@@ -69,6 +69,8 @@ inline bool before(const ExactPoint& p, const ExactPoint& q, const ExactLine& l)
 // The same line whichever way it runs, in lowest terms: the key of a line's place.
 inline ExactLine undirected(const ExactLine& l) {
     const int64_t g = gcd3(l.a, l.b, l.c);
+    if (g == 0)
+        return l; // a partition of no length, which cuts nothing
     ExactLine k = {l.a / g, l.b / g, l.c / g};
     if (k.a < 0 || (k.a == 0 && k.b < 0))
         k = reversed(k);

@@ -113,81 +113,91 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
     if (!read_gl_nodes(lump, map, gl, why))
         return why;
     const std::size_t vertices = gl.x.size();
-    std::vector<uint8_t> used(gl.subsectors.size(), 0);
-    for (std::size_t n = 0; n < gl.nodes.size(); ++n)
+    // A tree from the last node: every subsector reached once, no node twice.
+    std::vector<uint8_t> used(gl.subsectors.size(), 0), seen(gl.nodes.size(), 0);
+    std::vector<uint32_t> stack;
+    if (!gl.nodes.empty())
+        stack.push_back(uint32_t(gl.nodes.size() - 1));
+    while (!stack.empty()) {
+        const uint32_t n = stack.back();
+        stack.pop_back();
+        if (seen[n]++)
+            return "node " + std::to_string(n) + " is reached twice";
         for (const uint32_t child : gl.nodes[n].child) {
             if (child & kLeafChild) {
                 const uint32_t s = child & ~kLeafChild;
                 if (s >= used.size() || used[s]++)
                     return "node " + std::to_string(n) + " names a subsector out of place";
-            } else if (child >= n) {
-                return "node " + std::to_string(n) + " names a node not before it";
+            } else if (child >= gl.nodes.size()) {
+                return "node " + std::to_string(n) + " names a node out of place";
+            } else {
+                stack.push_back(child);
             }
         }
+    }
     auto end_of = [&](std::size_t i, const GlSubsector& s) {
         return gl.segs[i + 1 < s.first + s.count ? i + 1 : s.first].v1;
     };
+    std::vector<uint32_t> owner(gl.segs.size());
+    for (std::size_t k = 0; k < gl.subsectors.size(); ++k)
+        for (std::size_t i = gl.subsectors[k].first;
+             i < gl.subsectors[k].first + gl.subsectors[k].count; ++i)
+            owner[i] = uint32_t(k);
     for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
         const GlSubsector& s = gl.subsectors[k];
-        const std::string name = "subsector " + std::to_string(k);
         if (s.count < 3)
-            return name + " has fewer than three segs";
+            return "subsector " + std::to_string(k) + " has fewer than three segs";
         if (gl.segs[s.first].line == kNone)
-            return name + " starts with a miniseg";
+            return "subsector " + std::to_string(k) + " starts with a miniseg";
         double area = 0;
         for (std::size_t i = s.first; i < s.first + s.count; ++i) {
             const GlSegRecord& seg = gl.segs[i];
             const uint32_t v2 = end_of(i, s);
             if (seg.v1 >= vertices || v2 >= vertices || seg.v1 == v2)
-                return name + " has a seg without two vertices";
+                return "subsector " + std::to_string(k) + " has a seg without two vertices";
             const double x1 = to_units(gl.x[seg.v1]), y1 = to_units(gl.y[seg.v1]);
             const double x2 = to_units(gl.x[v2]), y2 = to_units(gl.y[v2]);
             area += x1 * y2 - x2 * y1;
             const uint32_t v3 = end_of(i + 1 < s.first + s.count ? i + 1 : s.first, s);
             const double x3 = to_units(gl.x[v3]), y3 = to_units(gl.y[v3]);
             const double turn = (x2 - x1) * (y3 - y2) - (y2 - y1) * (x3 - x2);
-            if (turn > kRounding * (std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2)))
-                return name + " is not convex";
+            // Rounding may bend a straight run by a step of 16.16 either way.
+            const double bend = 2 * kRounding * kRounding *
+                                ((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) +
+                                 (x3 - x2) * (x3 - x2) + (y3 - y2) * (y3 - y2));
+            if (turn > 0 && turn * turn > bend)
+                return "subsector " + std::to_string(k) + " is not convex";
             if (seg.line != kNone) {
                 if (seg.line >= map.lines.size() || seg.side > 1 ||
                     map.lines[seg.line].side[seg.side] == kNoSide)
-                    return name + " has a seg naming a line or side the map has not";
+                    return "subsector " + std::to_string(k) +
+                           " has a seg naming a line or side the map has not";
                 const MapLine& line = map.lines[seg.line];
                 const double ax = map.x[line.v1], ay = map.y[line.v1];
                 const double dx = map.x[line.v2] - ax, dy = map.y[line.v2] - ay;
-                const double length = std::hypot(dx, dy);
+                const double length = std::sqrt(dx * dx + dy * dy);
                 for (const auto& [px, py] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
                     const double off = std::abs((px - ax) * dy - (py - ay) * dx) / length;
                     const double t = ((px - ax) * dx + (py - ay) * dy) / length;
                     if (off > kRounding || t < -kRounding || t > length + kRounding)
-                        return name + " has a seg off its line " + std::to_string(seg.line);
+                        return "subsector " + std::to_string(k) + " has a seg off its line " +
+                               std::to_string(seg.line);
                 }
             }
             if (seg.partner != kNone) {
                 if (seg.partner >= gl.segs.size() || gl.segs[seg.partner].partner != i)
-                    return name + " has a partner that is not mutual";
-                std::size_t owner = 0;
-                // The partner's subsector, for its end.
-                for (std::size_t lo = 0, hi = gl.subsectors.size(); lo < hi;) {
-                    const std::size_t mid = (lo + hi) / 2;
-                    if (gl.subsectors[mid].first <= seg.partner) {
-                        owner = mid;
-                        lo = mid + 1;
-                    } else {
-                        hi = mid;
-                    }
-                }
+                    return "subsector " + std::to_string(k) + " has a partner that is not mutual";
                 const GlSegRecord& p = gl.segs[seg.partner];
-                if (p.v1 != v2 || end_of(seg.partner, gl.subsectors[owner]) != seg.v1)
-                    return name + " has a partner with other ends";
+                if (p.v1 != v2 || end_of(seg.partner, gl.subsectors[owner[seg.partner]]) != seg.v1)
+                    return "subsector " + std::to_string(k) + " has a partner with other ends";
             }
         }
         if (area >= 0)
-            return name + " has no area or runs anticlockwise";
+            return "subsector " + std::to_string(k) + " has no area or runs anticlockwise";
     }
     for (std::size_t k = 0; k < used.size(); ++k)
         if (!used[k] && !(gl.nodes.empty() && used.size() == 1))
-            return "subsector " + std::to_string(k) + " is in no node";
+            return "subsector " + std::to_string(k) + " is not reached from the root";
 
     // No corner of one subsector inside another's edge: the two sides of a shared edge have the
     // same vertices.
@@ -205,10 +215,14 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
     for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
         const GlSubsector& s = gl.subsectors[k];
         for (std::size_t i = s.first; i < s.first + s.count; ++i) {
+            // Partners have the same two corners, and two subsectors that overlap nowhere
+            // can meet a third one's corner only on an edge that has none.
+            if (gl.segs[i].partner != kNone)
+                continue;
             const uint32_t a = gl.segs[i].v1, z = end_of(i, s);
             const double ax = to_units(gl.x[a]), ay = to_units(gl.y[a]);
             const double dx = to_units(gl.x[z]) - ax, dy = to_units(gl.y[z]) - ay;
-            const double length = std::hypot(dx, dy);
+            const double length = std::sqrt(dx * dx + dy * dy);
             const int64_t lo_x = std::min(gl.x[a], gl.x[z]) / kCell,
                           hi_x = std::max(gl.x[a], gl.x[z]) / kCell;
             const int64_t lo_y = std::min(gl.y[a], gl.y[z]) / kCell,

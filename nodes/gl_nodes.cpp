@@ -49,7 +49,9 @@ struct Builder {
     const BinaryTree& tree;
     const MapGeometry& map;
     const GlLimits& limits;
-    std::vector<ExactLine> lines; // directed, for clipping
+    std::vector<ExactLine> lines;    // directed, for clipping
+    std::vector<ExactLine> keys;     // each line's place: undirected, in lowest terms
+    std::vector<uint32_t> seg_lines; // each seg's line, its inside on the right
     std::vector<ExactLine> places;
     std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
     std::vector<std::vector<Piece>> loops; // by leaf
@@ -58,11 +60,12 @@ struct Builder {
 
 uint32_t add_line(Builder& b, const ExactLine& l) {
     b.lines.push_back(l);
+    b.keys.push_back(undirected(l));
     return uint32_t(b.lines.size() - 1);
 }
 
-uint32_t place(Builder& b, const ExactLine& l) {
-    const ExactLine k = undirected(l);
+uint32_t place(Builder& b, uint32_t line) {
+    const ExactLine& k = b.keys[line];
     auto [it, added] = b.place_of.try_emplace({k.a, k.b, k.c}, uint32_t(b.places.size()));
     if (added)
         b.places.push_back(k);
@@ -144,14 +147,15 @@ struct Span {
 // The edge from one corner to the next, cut into the leaf's segs where they lie and minisegs
 // along the rest; false when a seg on this edge's line does not fit on it.
 bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const ExactPoint& to,
-              const ExactLine& edge, std::vector<uint8_t>& placed, ExactPoint& first_start,
+              uint32_t edge_line, std::vector<uint8_t>& placed, ExactPoint& first_start,
               std::vector<Piece>& loop) {
-    const ExactLine key = undirected(edge);
+    const ExactLine edge = b.lines[edge_line];
+    const ExactLine key = b.keys[edge_line];
     std::vector<Span> spans;
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
-        const ExactLine l = line_of_seg(b.map, seg);
-        if (!same_place(undirected(l), key) || !same_direction(l, edge))
+        const uint32_t line = b.seg_lines[leaf.first + i];
+        if (!same_place(b.keys[line], key) || !same_direction(b.lines[line], edge))
             continue;
         std::optional<ExactPoint> start = exact_end(b, seg, seg.x1, seg.y1, edge, from, to);
         std::optional<ExactPoint> end = exact_end(b, seg, seg.x2, seg.y2, edge, from, to);
@@ -172,7 +176,7 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
     }
     std::sort(spans.begin(), spans.end(),
               [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
-    const uint32_t where = place(b, edge);
+    const uint32_t where = place(b, edge_line);
     ExactPoint at = from;
     for (const Span& span : spans) {
         if (before(span.from, at, edge))
@@ -188,16 +192,12 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
     return true;
 }
 
-bool build_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t>& cuts,
-                const std::vector<Corner>& box) {
+// The leaf's loop from its region as the partitions cut it.
+bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner> polygon) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
-    std::vector<Corner> polygon = box;
-    for (const uint32_t cut : cuts)
-        if (!polygon.empty())
-            polygon = clip(polygon, b.lines, cut);
+    b.loops[leaf_index].clear();
     for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
-        polygon =
-            clip(polygon, b.lines, add_line(b, line_of_seg(b.map, b.tree.segs[leaf.first + i])));
+        polygon = clip(polygon, b.lines, b.seg_lines[leaf.first + i]);
     if (polygon.empty()) {
         b.why_not = "leaf " + std::to_string(leaf_index) + " has no area";
         return false;
@@ -207,8 +207,7 @@ bool build_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t>& cu
     std::vector<Piece>& loop = b.loops[leaf_index];
     for (std::size_t i = 0; i < polygon.size(); ++i) {
         const ExactPoint& to = polygon[(i + 1) % polygon.size()].at;
-        if (!cut_edge(b, leaf, polygon[i].at, to, b.lines[polygon[i].line], placed, first_start,
-                      loop)) {
+        if (!cut_edge(b, leaf, polygon[i].at, to, polygon[i].line, placed, first_start, loop)) {
             b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
             return false;
         }
@@ -226,9 +225,39 @@ bool build_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t>& cu
     return true;
 }
 
-// Each leaf's way from the root: the partition half-planes that hold it.
-bool leaf_paths(Builder& b, std::vector<std::vector<uint32_t>>& cuts,
-                std::vector<std::vector<uint32_t>>& cuts_along) {
+// A partition that a node builder took from a seg whose split end it had rounded runs a little
+// off that seg's line, and may leave the seg just outside its leaf. Such a leaf is cut again
+// from the box, along the seg's line itself instead of the partitions its segs lie along.
+bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& leaf_parent,
+                      const std::vector<uint32_t>& node_parent, const std::vector<uint32_t>& half,
+                      const std::vector<Corner>& box) {
+    const TreeLeaf& l = b.tree.leaves[leaf];
+    std::vector<Corner> polygon = box;
+    bool changed = false;
+    std::size_t depth = 0;
+    for (uint32_t up = leaf_parent[leaf]; up != UINT32_MAX && depth <= node_parent.size();
+         up = node_parent[up / 2], ++depth) {
+        const TreeNode& node = b.tree.nodes[up / 2];
+        if (node.dx == 0 && node.dy == 0)
+            continue;
+        const uint32_t cut = half[up];
+        bool along = false;
+        for (uint32_t i = 0; i < l.count && !along; ++i) {
+            const ExactLine& line = b.lines[b.seg_lines[l.first + i]];
+            along = !same_place(b.keys[b.seg_lines[l.first + i]], b.keys[cut]) &&
+                    double(line.a) * b.lines[cut].a + double(line.b) * b.lines[cut].b > 0 &&
+                    off_partition(node, b.tree.segs[l.first + i]) < kAlongSlack;
+        }
+        changed |= along;
+        if (!along && !polygon.empty())
+            polygon = clip(polygon, b.lines, cut);
+    }
+    return changed && build_loop(b, leaf, std::move(polygon));
+}
+
+// Every leaf's loop, its region cut by the partitions on the way from the root: each node's
+// region is cut once, for both its children.
+bool build_loops(Builder& b, const std::vector<Corner>& box) {
     const std::size_t nodes = b.tree.nodes.size();
     constexpr uint32_t kNone = UINT32_MAX;
     std::vector<uint32_t> node_parent(nodes, kNone), leaf_parent(b.tree.leaves.size(), kNone);
@@ -248,27 +277,6 @@ bool leaf_paths(Builder& b, std::vector<std::vector<uint32_t>>& cuts,
         b.why_not = "the root is a child of its own tree";
         return false;
     }
-    std::vector<std::vector<uint32_t>> ways(b.tree.leaves.size());
-    uint64_t steps = 0;
-    for (std::size_t leaf = 0; leaf < b.tree.leaves.size(); ++leaf) {
-        uint32_t up = leaf_parent[leaf];
-        std::size_t depth = 0;
-        while (up != kNone) {
-            const uint32_t node = up / 2;
-            if (++steps > b.limits.path_steps) {
-                b.why_not = "bound";
-                return false;
-            }
-            ways[leaf].push_back(up);
-            if (node == root || ++depth > nodes)
-                break;
-            up = node_parent[node];
-        }
-        if (up == kNone || up / 2 != root) {
-            b.why_not = "leaf " + std::to_string(leaf) + " is not reached from the root";
-            return false;
-        }
-    }
     // The half-plane each node's children lie in, made once: child 0 on the right or on it.
     std::vector<uint32_t> half(nodes * 2);
     for (uint32_t n = 0; n < nodes; ++n) {
@@ -277,32 +285,44 @@ bool leaf_paths(Builder& b, std::vector<std::vector<uint32_t>>& cuts,
         half[n * 2] = add_line(b, l);
         half[n * 2 + 1] = add_line(b, reversed(l));
     }
-    // A partition that a node builder took from a seg whose split end it had rounded runs a
-    // little off that seg's line: where the seg then falls outside its leaf, the leaf is cut
-    // along the line itself instead, so that the seg lies on its boundary.
-    cuts.resize(b.tree.leaves.size());
-    cuts_along.resize(b.tree.leaves.size());
-    for (std::size_t leaf = 0; leaf < ways.size(); ++leaf) {
-        const TreeLeaf& l = b.tree.leaves[leaf];
-        for (const uint32_t up : ways[leaf]) {
-            const TreeNode& node = b.tree.nodes[up / 2];
-            // A partition of no length sends every point to child 0.
-            if (node.dx == 0 && node.dy == 0)
-                continue;
-            const ExactLine& cut = b.lines[half[up]];
-            bool along = false;
-            for (uint32_t i = 0; i < l.count && !along; ++i) {
-                const TreeSeg& seg = b.tree.segs[l.first + i];
-                const ExactLine line = line_of_seg(b.map, seg);
-                along = !same_place(undirected(line), undirected(cut)) &&
-                        double(line.a) * cut.a + double(line.b) * cut.b > 0 &&
-                        off_partition(node, seg) < kAlongSlack;
+    for (const TreeSeg& seg : b.tree.segs)
+        b.seg_lines.push_back(add_line(b, line_of_seg(b.map, seg)));
+    b.loops.resize(b.tree.leaves.size());
+    std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
+    std::vector<std::pair<uint32_t, std::vector<Corner>>> stack;
+    stack.push_back({root, box});
+    uint64_t steps = 0;
+    while (!stack.empty()) {
+        auto [n, region] = std::move(stack.back());
+        stack.pop_back();
+        const TreeNode& node = b.tree.nodes[n];
+        for (uint32_t c = 0; c < 2; ++c) {
+            steps += region.size();
+            if (steps > b.limits.path_steps) {
+                b.why_not = "bound";
+                return false;
             }
-            cuts[leaf].push_back(half[up]);
-            if (!along)
-                cuts_along[leaf].push_back(half[up]);
+            // A partition of no length sends every point to child 0.
+            std::vector<Corner> part = node.dx == 0 && node.dy == 0
+                                           ? (c == 0 ? region : std::vector<Corner>{})
+                                           : clip(region, b.lines, half[n * 2 + c]);
+            const uint32_t child = node.child[c];
+            if (!(child & kLeafChild)) {
+                stack.push_back({child, std::move(part)});
+                continue;
+            }
+            const uint32_t leaf = child & ~kLeafChild;
+            reached[leaf] = 1;
+            if (!build_loop(b, leaf, std::move(part)) &&
+                !build_loop_along(b, leaf, leaf_parent, node_parent, half, box))
+                return false;
         }
     }
+    for (std::size_t leaf = 0; leaf < reached.size(); ++leaf)
+        if (!reached[leaf]) {
+            b.why_not = "leaf " + std::to_string(leaf) + " is not reached from the root";
+            return false;
+        }
     return true;
 }
 
@@ -393,7 +413,7 @@ void put(std::string& out, uint32_t v, std::size_t bytes) {
 
 GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
     GlNodes result;
-    Builder b{tree, map, limits, {}, {}, {}, {}, {}};
+    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}};
     if (tree.leaves.size() > limits.leaves) {
         result.why_not = "bound";
         return result;
@@ -416,19 +436,10 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         {whole_point(max_x, max_y), add_line(b, line_through(max_x, max_y, 0, -1))},
         {whole_point(max_x, min_y), add_line(b, line_through(max_x, min_y, -1, 0))},
     };
-    std::vector<std::vector<uint32_t>> cuts, cuts_along;
-    if (!leaf_paths(b, cuts, cuts_along)) {
+    if (!build_loops(b, box)) {
         result.why_not = b.why_not;
         return result;
     }
-    b.loops.resize(tree.leaves.size());
-    for (uint32_t leaf = 0; leaf < tree.leaves.size(); ++leaf)
-        if (!build_loop(b, leaf, cuts[leaf], box) &&
-            (cuts_along[leaf].size() == cuts[leaf].size() ||
-             (b.loops[leaf].clear(), !build_loop(b, leaf, cuts_along[leaf], box)))) {
-            result.why_not = b.why_not;
-            return result;
-        }
     const std::vector<std::vector<Piece>> loops = split_at_corners(b);
 
     // Vertices: the map's own where a corner stands on one, else new ones, one per place.
@@ -572,24 +583,33 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
 
 } // namespace
 
-GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
+GlNodes assemble_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
     GlNodes gl = build_tree(tree, map, limits);
-    // Never a lump the engine would draw wrongly: one that fails its own read-back is dropped.
-    if (!gl.lump.empty()) {
-        gl.why_not = check_gl_nodes(gl.lump, map);
-        if (!gl.why_not.empty())
-            gl.lump.clear();
-    }
     if (gl.why_not == "bound")
         gl.why_not = "its node tree has more than " + std::to_string(limits.leaves) + " leaves, " +
                      std::to_string(limits.gl_segs) +
                      " GL segs or leaves too deep to carry; the engine builds its own tree for "
                      "the text map, whose sectors of points may differ";
-    else if (!gl.lump.empty())
-        gl.why_not.clear();
-    else
+    else if (gl.lump.empty())
         gl.why_not = "its node tree cannot be carried as closed GL subsectors (" + gl.why_not +
                      "); the engine builds its own tree for the text map, whose sectors of "
                      "points may differ";
+    else
+        gl.why_not.clear();
+    return gl;
+}
+
+GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
+    GlNodes gl = assemble_gl_nodes(tree, map, limits);
+    // Never a lump the engine would draw wrongly: one that fails its own read-back is dropped.
+    if (!gl.lump.empty()) {
+        const std::string fault = check_gl_nodes(gl.lump, map);
+        if (!fault.empty()) {
+            gl.lump.clear();
+            gl.why_not = "its node tree cannot be carried as closed GL subsectors (" + fault +
+                         "); the engine builds its own tree for the text map, whose sectors of "
+                         "points may differ";
+        }
+    }
     return gl;
 }

@@ -19,4 +19,8 @@ struct GlNodes {
     std::string lump;    // XGLN or XGL2 bytes; empty when the tree cannot be written
     std::string why_not; // then, what stands in the way, for a note
 };
+// The lump read back with check_gl_nodes before it is given: one that fails is none, and a note.
 GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits = {});
+// The same without that read-back, for the fuzz target to check it.
+GlNodes assemble_gl_nodes(const BinaryTree& tree, const MapGeometry& map,
+                          const GlLimits& limits = {});

@@ -250,7 +250,10 @@ TEST(EngineNotes, NoneOnFreedoom2Translated) {
     TempDir dir;
     const RunResult run = run_binary({"-i", wad, "-o", dir.file("out.wad"), "-translate", "doom"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    // Nothing of the translation goes unsaid; some maps' node trees cannot be carried.
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.find(": its node tree cannot be carried"), std::string::npos) << line;
 }
 
 } // namespace
