@@ -1,7 +1,6 @@
 #include "driver/convert.hpp"
 
 #include "driver/command_line.hpp"
-#include "driver/convert_archive.hpp"
 #include "driver/map_walk.hpp"
 #include "driver/text_map_walk.hpp"
 #include "map/map_lumps.hpp"
@@ -225,12 +224,6 @@ bool is_map_name(std::string_view name) {
     return contained_in_any(name, pieces);
 }
 
-bool passes_marker_test(std::string_view name) {
-    if (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' && name[1] <= '9' && name[2] == 'M')
-        return true;
-    return name.starts_with("MAP") && !name_contains(name, "MAPINFO");
-}
-
 int write_converted_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console) {
     const int warnings_before = console.warnings;
     say(console, "open input file and create output file\n");
@@ -295,15 +288,4 @@ int finish_run(OutputFile& out, int status, Console& console) {
 
 int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console) {
     return finish_run(out, write_converted_wad(in, out, choice, console), console);
-}
-
-int run_mapquill(const std::vector<std::string>& args, Console& console) {
-    RunFiles files;
-    if (std::optional<int> status = parse_command_line(args, files, console))
-        return *status;
-    std::optional<int> archive =
-        convert_if_archive(files.input, files.output, files.choice, console);
-    int status = archive ? *archive : convert_wad(files.input, files.output, files.choice, console);
-    close_input(files.input);
-    return status;
 }

@@ -1,4 +1,4 @@
-// The whole run: command line, directory walk, output assembly.
+// Converting a WAD: the directory walk and the output's assembly.
 #pragma once
 
 #include "targets/target.hpp"
@@ -9,10 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Exit statuses: 0 converted cleanly; 1 failed, nothing left behind; 2 converted, but the
-// input was damaged or some of its data could not be carried over.
-int run_mapquill(const std::vector<std::string>& args, Console& console);
 
 // Converts an open input into a freshly created output; the output is completed or removed.
 int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console);
@@ -25,4 +21,3 @@ int finish_run(OutputFile& out, int status, Console& console);
 // The directory step's classification of a name.
 bool is_map_lump_name(std::string_view name);
 bool is_map_name(std::string_view name);
-bool passes_marker_test(std::string_view name);

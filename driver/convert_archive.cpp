@@ -2,6 +2,9 @@
 
 #include "driver/convert.hpp"
 #include "map/map_lumps.hpp"
+#include "map/map_scan.hpp"
+#include "map/text_map.hpp"
+#include "targets/text_translation.hpp"
 #include "wad/copy_lump.hpp"
 #include "wad/directory.hpp"
 #include "wad/names.hpp"
@@ -43,13 +46,17 @@ bool names_a_wad(const std::string& name) {
     return tail == ".wad";
 }
 
-bool is_wad_magic(const unsigned char* bytes) {
-    return std::memcmp(bytes, "IWAD", 4) == 0 || std::memcmp(bytes, "PWAD", 4) == 0;
+// Whether a text map's TEXTMAP declares a namespace that -translate converts.
+bool in_translated_namespace(InputFile& wad, const LumpEntry& textmap) {
+    TextMapReader reader;
+    return open_text_map(reader, wad, textmap.offset, textmap.size) && reader.has_namespace &&
+           translated_namespace(reader.space);
 }
 
-// Whether a WAD holds a binary map: a name that passes the marker test followed by one that
-// contains THINGS, as the map's walk tests.
-bool holds_binary_map(InputFile& wad) {
+// Whether the WAD converter converts a map of this WAD: a marker followed by a name that
+// contains THINGS (a binary map), or under -translate by a TEXTMAP in a namespace it
+// translates.
+bool holds_convertible_map(InputFile& wad, bool translates_text) {
     unsigned char bytes[kHeaderSize];
     if (read_at(wad, 0, bytes, sizeof bytes) != sizeof bytes)
         return false;
@@ -64,6 +71,9 @@ bool holds_binary_map(InputFile& wad) {
     for (LumpEntry entry; read_entry(cursor, entry);) {
         const std::string_view name = name_text(entry.name);
         if (after_marker && name_contains(name, kMapLumpOrder[kThings]))
+            return true;
+        if (after_marker && translates_text && name == "TEXTMAP" &&
+            in_translated_namespace(wad, entry))
             return true;
         after_marker = passes_marker_test(name);
     }
@@ -116,7 +126,7 @@ bool convert_entry(ArchiveRun& run, const CentralHeader& central, const LocalRec
         close_input(wad);
         return false;
     }
-    if (!holds_binary_map(wad)) {
+    if (!holds_convertible_map(wad, rules_of(run.choice.target).translates_doom_maps)) {
         close_input(wad);
         return false;
     }
@@ -283,6 +293,8 @@ void write_central_directory(ArchiveRun& run, const std::vector<EntryPlace>& pla
     copy_bytes(run.out, run.in, end.at + int64_t(kEndSize), record.comment_size);
 }
 
+} // namespace
+
 int convert_archive(InputFile& in, OutputFile& out, const ZipEnd& end, TargetChoice choice,
                     Console& console) {
     const EndRecord& r = end.record;
@@ -341,37 +353,4 @@ int convert_archive(InputFile& in, OutputFile& out, const ZipEnd& end, TargetCho
     say(console, "archive: " + std::to_string(r.entries) + " entries, " +
                      std::to_string(converted) + " converted\n");
     return finish_run(out, console.warnings > 0 ? 2 : 0, console);
-}
-
-// Other archive formats, named where a WAD run would only report a damaged directory.
-struct ForeignMagic {
-    const char* bytes;
-    std::size_t size;
-    const char* what;
-};
-constexpr ForeignMagic kForeignArchives[] = {{"7z\xBC\xAF\x27\x1C", 6, "a 7z archive"},
-                                             {"Rar!\x1A\x07", 6, "a RAR archive"}};
-
-} // namespace
-
-std::optional<int> convert_if_archive(InputFile& in, OutputFile& out, TargetChoice choice,
-                                      Console& console) {
-    unsigned char start[8] = {};
-    const std::size_t got = read_at(in, 0, start, sizeof start);
-    if (got >= 4 && is_wad_magic(start))
-        return std::nullopt;
-    if (std::optional<ZipEnd> end = find_zip_end(in))
-        return convert_archive(in, out, *end, choice, console);
-    if (got >= 4 && read_u32(start) == kLocalSignature) {
-        report_error(console, "cannot read the archive: no end of central directory record ends "
-                              "the file");
-        return finish_run(out, 1, console);
-    }
-    for (const ForeignMagic& magic : kForeignArchives)
-        if (got >= magic.size && std::memcmp(start, magic.bytes, magic.size) == 0)
-            warn(console, "input",
-                 std::string("this is ") + magic.what +
-                     ", which mapquill does not read; it is "
-                     "read as a WAD");
-    return std::nullopt;
 }

@@ -1,15 +1,14 @@
-// Zip archives (PK3 files among them): the same archive out, with every WAD entry that holds a
-// binary map converted as that WAD would be on its own.
+// Zip archives (PK3 files among them): the same archive out, with every WAD entry converted
+// that the WAD converter would convert, as that WAD would be on its own.
 #pragma once
 
 #include "targets/target.hpp"
 #include "wad/console.hpp"
 #include "wad/input_file.hpp"
 #include "wad/output_file.hpp"
+#include "zip/zip_reader.hpp"
 
-#include <optional>
-
-// The run's exit status when the input is a zip archive, or one that cannot be read; nothing
-// when it is to be read as a WAD. The output is completed or removed either way.
-std::optional<int> convert_if_archive(InputFile& in, OutputFile& out, TargetChoice choice,
-                                      Console& console);
+// The run's exit status for an archive whose end record is end; the output is completed or
+// removed.
+int convert_archive(InputFile& in, OutputFile& out, const ZipEnd& end, TargetChoice choice,
+                    Console& console);

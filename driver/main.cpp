@@ -1,4 +1,4 @@
-#include "driver/convert.hpp"
+#include "driver/run.hpp"
 #include "wad/platform.hpp"
 
 int main(int argc, char** argv) {

@@ -4,8 +4,7 @@
 // or, for an archive, a well-formed zip archive no larger than 64 times the input and the sizes
 // its entries declare, plus 4 KiB; or, for an archive that cannot be read, 1 with its message
 // and no output. Every binary map's own tree, built as GL nodes, must read back sound.
-#include "driver/convert.hpp"
-#include "driver/convert_archive.hpp"
+#include "driver/run.hpp"
 #include "map/binary_nodes.hpp"
 #include "map/map_scan.hpp"
 #include "nodes/gl_check.hpp"
@@ -229,8 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     {Target::Translated, Game::Doom},
                                     {Target::Translated, Game::Heretic}};
     const TargetChoice choice = choices[size % 4];
-    const std::optional<int> archive = convert_if_archive(in, out, choice, console);
-    const int status = archive ? *archive : convert_wad(in, out, choice, console);
+    const InputRun run = convert_input(in, out, choice, console);
+    const bool archive = run.container == Container::Archive;
+    const int status = run.status;
     close_input(in);
     std::fclose(console.out);
     std::fclose(console.err);

@@ -12,6 +12,12 @@ constexpr std::array<bool, kMapLumpCount> kOptionalToEngine = {
 
 } // namespace
 
+bool passes_marker_test(std::string_view name) {
+    if (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' && name[1] <= '9' && name[2] == 'M')
+        return true;
+    return name.starts_with("MAP") && !name_contains(name, "MAPINFO");
+}
+
 MapScan scan_map(DirectoryCursor& cursor, MapWalk walk) {
     const int64_t start = cursor.index;
     MapScan scan;

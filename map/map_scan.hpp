@@ -26,5 +26,8 @@ struct MapScan {
 // The cursor stands just after the marker, and is left where it was.
 MapScan scan_map(DirectoryCursor& cursor, MapWalk walk);
 
+// A name that opens a map: ExMy with x a digit, or MAP followed by anything but INFO.
+bool passes_marker_test(std::string_view name);
+
 // SEGS, SSECTORS, NODES, REJECT and BLOCKMAP: dropped, since UDMF tools build their own nodes.
 bool is_node_lump(std::string_view name);

@@ -59,6 +59,12 @@ inline void put_u32(unsigned char* p, uint32_t value) {
 }
 
 // The name's bytes up to the first NUL, never more than 8.
+// The first four bytes of a WAD: IWAD or PWAD.
+inline bool is_wad_magic(const unsigned char* bytes) {
+    return (bytes[0] == 'I' || bytes[0] == 'P') && bytes[1] == 'W' && bytes[2] == 'A' &&
+           bytes[3] == 'D';
+}
+
 inline std::string_view name_text(const LumpName& name) {
     std::size_t length = 0;
     while (length < kNameSize && name.chars[length] != '\0')

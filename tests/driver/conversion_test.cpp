@@ -1,4 +1,5 @@
 #include "driver/convert.hpp"
+#include "map/map_scan.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
 

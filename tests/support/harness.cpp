@@ -1,6 +1,6 @@
 #include "tests/support/harness.hpp"
 
-#include "driver/convert.hpp"
+#include "driver/run.hpp"
 #include "tests/support/wad_builder.hpp"
 
 #include <algorithm>

@@ -1,12 +1,15 @@
 // Zip archives in, the same archive out with each map WAD converted as it would be on its own.
 #include "tests/support/harness.hpp"
+#include "tests/support/node_fixtures.hpp"
 #include "tests/support/wad_builder.hpp"
 #include "tests/support/zip_builder.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,6 +280,99 @@ TEST(Archives, MessagesNameTheEntry) {
     EXPECT_EQ(out.run.status, 0) << out.run.err;
     EXPECT_NE(out.run.err.find("mapquill: note: maps/map07.wad: MAP07: "), std::string::npos)
         << out.run.err;
+}
+
+} // namespace
+
+namespace {
+
+// What a WAD run prints on standard error, as an archive's entry prints it: naming the entry.
+std::string as_entry_err(const std::string& err, const std::string& entry) {
+    std::string out;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        for (const std::string prefix : {"mapquill: note: ", "mapquill: warning: "})
+            if (line.starts_with(prefix))
+                line = prefix + entry + ": " + line.substr(prefix.size());
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string text_map_wad(const std::string& space, bool behavior) {
+    std::vector<TestLump> lumps = {
+        {"MAP01", ""},
+        {"TEXTMAP", "namespace = \"" + space +
+                        "\";\nthing { x = 32; y = 32; type = 1; }\nvertex { x = 0; y = 0; }\n"
+                        "vertex { x = 64; y = 0; }\nvertex { x = 0; y = 64; }\nsector { }\n"
+                        "sidedef { sector = 0; }\nlinedef { v1 = 0; v2 = 1; sidefront = 0; "
+                        "special = 1; arg0 = 3; }\nlinedef { v1 = 1; v2 = 2; sidefront = 0; }\n"
+                        "linedef { v1 = 2; v2 = 0; sidefront = 0; }\n"}};
+    if (behavior)
+        lumps.push_back({"BEHAVIOR", "ACS"});
+    lumps.push_back({"ENDMAP", ""});
+    return build_wad(lumps);
+}
+
+// Each WAD entry converts exactly when its WAD alone would have a map converted: a binary map
+// under every target, a text map in a translated namespace under -translate; and then it reads
+// as that WAD converted alone, console and status included.
+TEST(Archives, EntriesConvertAsTheirWadsWould) {
+    const std::string binary = wad_of(two_rooms());
+    const std::string engine_output = convert_bytes(binary, {"-engine"}).output;
+    std::vector<TestLump> both;
+    for (const ParsedLump& lump : parse_wad(text_map_wad("Doom", false)).lumps)
+        both.push_back({lump.name == "MAP01" ? "MAP02" : lump.name, lump.data});
+    for (const ParsedLump& lump : parse_wad(binary).lumps)
+        both.push_back({lump.name, lump.data});
+    struct Entry {
+        std::string name, wad;
+        bool binary_map, translated_text;
+        bool deflate = true;
+    };
+    const std::vector<Entry> entries = {
+        {"maps/binary.wad", binary, true, false},
+        {"maps/MAP01.wad", engine_output, false, true, false},
+        {"maps/map02.wad", engine_output, false, true},
+        {"maps/both.wad", build_wad(both), true, true},
+        {"maps/behavior.wad", text_map_wad("ZDoomTranslated", true), false, true},
+        {"maps/heretic.wad", text_map_wad("heretic", false), false, true},
+        {"maps/zdoom.wad", text_map_wad("ZDoom", false), false, false},
+        {"textures.wad", build_wad({{"TEXTURE1", "t"}}), false, false},
+    };
+    std::vector<ZipEntry> zipped;
+    for (const Entry& e : entries)
+        zipped.push_back(zip_entry(e.name, e.wad, e.deflate));
+    const std::string zip = build_zip(zipped);
+    const ReadZip in = read_zip(zip);
+    for (const std::vector<std::string>& target : std::vector<std::vector<std::string>>{
+             {}, {"-engine"}, {"-translate", "doom"}, {"-translate", "heretic"}}) {
+        const bool translates = target.size() == 2;
+        SCOPED_TRACE(target.empty() ? "default" : target.back());
+        const Conversion archive = convert_bytes(zip, target);
+        const ReadZip out = read_zip(archive.output);
+        ASSERT_TRUE(out.well_formed);
+        ASSERT_EQ(out.entries.size(), entries.size());
+        std::string expected_out, expected_err;
+        int converted = 0, status = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(entries[i].name);
+            if (entries[i].binary_map || (translates && entries[i].translated_text)) {
+                const Conversion alone = convert_bytes(entries[i].wad, target);
+                EXPECT_EQ(out.entries[i].data, alone.output);
+                expected_out += "entry " + entries[i].name + "\n" + alone.run.out;
+                expected_err += as_entry_err(alone.run.err, entries[i].name);
+                status = std::max(status, alone.run.status);
+                ++converted;
+            } else {
+                EXPECT_EQ(out.entries[i].stored, in.entries[i].stored);
+            }
+        }
+        EXPECT_EQ(archive.run.out, expected_out + "archive: " + std::to_string(entries.size()) +
+                                       " entries, " + std::to_string(converted) + " converted\n");
+        EXPECT_EQ(archive.run.err, expected_err);
+        EXPECT_EQ(archive.run.status, status);
+    }
 }
 
 } // namespace
