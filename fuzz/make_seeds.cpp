@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
                                                      "special = 24577; user_x = 1; }\n"
                                                      "foo = { 1 };\n"},
                                      {"ENDMAP", ""}})});
+    // An archive whose text-map WAD -translate converts, beside a binary one.
+    seeds.push_back({"archive-text-map",
+                     build_zip({zip_entry("maps/map01.wad", seeds[seeds.size() - 1].second),
+                                zip_entry("maps/map02.wad", seeds[seeds.size() - 2].second, false),
+                                zip_entry("maps/map03.wad", doom_wad)})});
     seeds.push_back({"text-map-damaged",
                      build_wad({{"MAP01", ""},
                                 {"TEXTMAP", "namespace = \"Heretic\";\n" + geometry +
