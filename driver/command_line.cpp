@@ -18,12 +18,14 @@ constexpr const char* kHelpText = "mapquill version " MAPQUILL_VERSION "\n"
                                   "          (previous two features will be added later)\n";
 
 std::optional<Game> game_named(const std::string& name) {
-    if (name == "doom")
-        return Game::Doom;
-    if (name == "heretic")
-        return Game::Heretic;
+    for (std::size_t i = 0; i < kGameCount; ++i)
+        if (name == kGameRules[i].name)
+            return static_cast<Game>(i);
     return std::nullopt;
 }
+
+constexpr const char* kGameList = "doom, heretic and strife";
+constexpr const char* kGameChoice = "doom, heretic or strife";
 
 int end_run(RunFiles& files, Console& console, const std::string& message, int status) {
     say(console, message);
@@ -52,6 +54,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
         say(console, "type 'mapquill -h' for help");
         return 0;
     }
+    std::optional<Game> given_game, translate_game;
+    std::string game_error;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         // A value is examined in its own turn as well, so "-o -maps" creates "-maps" and then
@@ -90,12 +94,38 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, RunF
         } else if (arg == "-translate") {
             const std::optional<Game> game = has_value ? game_named(args[i + 1]) : std::nullopt;
             if (!game)
-                return fail_run(files, console,
-                                has_value ? "Unknown game '" + args[i + 1] +
-                                                "' for -translate; the games are doom and heretic\n"
-                                          : "-translate needs a game: doom or heretic\n");
-            files.choice = {Target::Translated, *game}; // it includes all that -engine does
+                return fail_run(
+                    files, console,
+                    has_value ? "Unknown game '" + args[i + 1] +
+                                    "' for -translate; the games are " + kGameList + "\n"
+                              : std::string("-translate needs a game: ") + kGameChoice + "\n");
+            files.choice.target = Target::Translated; // it includes all that -engine does
+            translate_game = *game;
+        } else if (arg == "-game") {
+            if (!has_value) {
+                game_error = std::string("-game needs a game: ") + kGameChoice + "\n";
+            } else if (const std::optional<Game> game = game_named(args[i + 1])) {
+                given_game = *game;
+            } else {
+                game_error = "Unknown game '" + args[i + 1] + "' for -game; the games are " +
+                             kGameList + "\n";
+            }
         }
+    }
+    // The game, once every argument is read: -translate's, which -game may only repeat.
+    if (!game_error.empty())
+        return fail_run(files, console, game_error);
+    if (given_game && translate_game && *given_game != *translate_game)
+        return fail_run(files, console,
+                        "-game " + std::string(game_rules(*given_game).name) + " and -translate " +
+                            std::string(game_rules(*translate_game).name) +
+                            " name different games\n");
+    if (files.choice.target != Target::Default) {
+        files.choice.game = translate_game ? *translate_game : given_game.value_or(Game::Doom);
+        files.choice.game_given = given_game.has_value();
+    } else if (given_game) {
+        report_failure(console, "mapquill: note: -game changes nothing without -engine or "
+                                "-translate\n");
     }
     const bool no_input = !is_open(files.input);
     const bool no_output = !is_open(files.output);

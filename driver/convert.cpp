@@ -233,6 +233,10 @@ int write_converted_wad(InputFile& in, OutputFile& out, TargetChoice choice, Con
     DirectoryCursor cursor = open_directory(in, header, console);
     const WadLookups wad =
         rules_of(choice.target).as_engine_loads ? find_wad_lookups(cursor) : WadLookups{};
+    // A hint, never a guess: the game stays the one the command line gave.
+    if (choice.target == Target::Engine && !choice.game_given && !wad.strife_hint.empty())
+        input_note(console, wad.strife_hint + "; give -game strife to convert its maps as the "
+                                              "Strife game loads them");
     OutputDirectory directory;
     int32_t entries_done = 0;
     LumpEntry entry;

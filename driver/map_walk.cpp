@@ -43,6 +43,28 @@ void write_blocks(const OutputFile& out, TextWriter& w, InputFile& in, const Lum
         read_at, &out.error);
 }
 
+// Sidedefs: a LASERB01 one in the Strife game once per use, each copy 102 rows lower.
+void write_side_blocks(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
+                       const MapContext& map, Console& console) {
+    SideBlock block;
+    read_records(
+        in, entry, usable_lump_bytes(in, entry, console), kSidedefSize,
+        [&](int64_t index, const unsigned char* record) {
+            if (!make_side_block(map, index, record, block))
+                return;
+            write_side_block(w, block);
+            const int16_t stored = decode_sidedef(record).y_offset;
+            for (uint32_t use = 1; use < side_copies(map, index); ++use) {
+                ++block.index;
+                block.offset_y = laser_row_offset(stored, use);
+                if (*block.offset_y == 0)
+                    block.offset_y.reset();
+                write_side_block(w, block);
+            }
+        },
+        read_at, &out.error);
+}
+
 template <typename Block, auto make, auto write>
 void write_record(TextWriter& w, const MapContext& map, int64_t index,
                   const unsigned char* record) {
@@ -99,8 +121,7 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
             write_blocks<SectorBlock, make_sector_block, write_sector_block>(
                 out, w, in, entry, kSectorSize, map, console);
         } else if (name_contains(name, "SIDEDEFS")) {
-            write_blocks<SideBlock, make_side_block, write_side_block>(out, w, in, entry,
-                                                                       kSidedefSize, map, console);
+            write_side_blocks(out, w, in, entry, map, console);
         } else if (name_contains(name, "LINEDEFS")) {
             write_blocks<LineBlock, make_line_block, write_line_block>(
                 out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize, map, console);

@@ -1,4 +1,4 @@
-#include "targets/doom_line_tables.hpp"
+#include "targets/line_tables.hpp"
 
 #include <array>
 #include <span>

@@ -1,4 +1,4 @@
-#include "targets/doom_line_tables.hpp"
+#include "targets/line_tables.hpp"
 
 #include <array>
 
@@ -397,7 +397,7 @@ template <std::size_t N>
 constexpr std::array<bool, kPlainTypeCount> translucency_types(const LineRow (&table)[N]) {
     std::array<bool, kPlainTypeCount> types{};
     for (const LineRow& row : table)
-        types[row.type] = row.special == kTranslucentLine;
+        types[row.type] = row.special == TranslucentLine;
     return types;
 }
 
@@ -413,11 +413,15 @@ const LineRow* row_of(const LineRow (&table)[N], const LineIndex& index, uint16_
 } // namespace
 
 const LineRow* find_line_row(Game game, uint16_t type) {
-    const LineRow* row =
-        game == Game::Heretic ? row_of(kHereticLines, kHereticIndex, type) : nullptr;
-    return row ? row : row_of(kDoomLines, kDoomIndex, type);
+    const LineRow* row = game == Game::Heretic  ? row_of(kHereticLines, kHereticIndex, type)
+                         : game == Game::Strife ? find_strife_row(type)
+                                                : nullptr;
+    return row || !game_rules(game).doom_rows ? row : row_of(kDoomLines, kDoomIndex, type);
 }
 
-bool is_translucency_type(uint16_t type) {
+bool is_translucency_type(Game game, uint16_t type) {
+    // The Heretic table changes none of these rows, and Strife's has none of them.
+    if (!game_rules(game).doom_rows)
+        return false;
     return type < kPlainTypeCount && kTranslucencyTypes[type];
 }

@@ -1,4 +1,4 @@
-#include "targets/doom_line_tables.hpp"
+#include "targets/doom_translation.hpp"
 
 #include <array>
 #include <span>
@@ -28,9 +28,24 @@ constexpr bool kHereticSectorKept[] = {
     true,  true, true, true, true, true, true,  true, true, true,  true, true, true,
     true,  true, true, true, true, true, true,  true, true, true,  true, true, true};
 
-constexpr std::array<SectorTable, 2> kSectorTables = {{
+// Strife's differs from Doom's in five types, and its bits 0x1000 and 0x2000 mean nothing.
+constexpr std::array<uint16_t, std::size(kDoomSectorValues)> kStrifeSectorValues = [] {
+    std::array<uint16_t, std::size(kDoomSectorValues)> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = kDoomSectorValues[i];
+    values[4] = 104;  // sLight_Strobe_Hurt
+    values[5] = 105;  // sDamage_Hellslime
+    values[15] = 115; // Damage_InstantDeath
+    values[16] = 116; // sDamage_SuperHellslime
+    values[18] = 118; // Scroll_StrifeCurrent
+    return values;
+}();
+
+// By Game.
+constexpr std::array<SectorTable, kGameCount> kSectorTables = {{
     {0x001F, 0x3FE0, kDoomSectorValues, kDoomSectorKept},
     {0x003F, 0x0FC0, kHereticSectorValues, kHereticSectorKept},
+    {0x001F, 0x0FE0, kStrifeSectorValues, kDoomSectorKept},
 }};
 
 // The base tables: Doom's types 15 and 17-24 become 0 with Boom's bits kept; Heretic's take no
@@ -93,13 +108,13 @@ TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16
         return line;
     }
     line.args[0] = tag; // before the range's stores, which may clear it again
-    if (translate_generalized(type, line))
+    if (game_rules(game).generalized_lines && translate_generalized(type, line))
         return line;
     return TranslatedLine{}; // a number no table knows: no special, no arguments
 }
 
 int64_t translate_doom_sector(Game game, int16_t raw) {
-    return translate_sector(kSectorTables[game == Game::Heretic], raw);
+    return translate_sector(kSectorTables[static_cast<std::size_t>(game)], raw);
 }
 
 int64_t translate_base_sector(Game game, int16_t raw) {
@@ -108,7 +123,8 @@ int64_t translate_base_sector(Game game, int16_t raw) {
 
 bool has_line_entry(Game game, uint16_t type) {
     TranslatedLine ignored;
-    return find_line_row(game, type) != nullptr || translate_generalized(type, ignored);
+    return find_line_row(game, type) != nullptr ||
+           (game_rules(game).generalized_lines && translate_generalized(type, ignored));
 }
 
 int16_t sector_special_key(int64_t translated) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "targets/block_records.hpp"
+#include "targets/line_tables.hpp"
 #include "targets/target.hpp"
 #include "targets/zdoom_actions.hpp"
 
@@ -14,39 +15,6 @@
 // The special that both translucency rules turn on.
 inline constexpr uint8_t kTranslucentLine = TranslucentLine;
 
-enum Activation : uint8_t {
-    kNoActivation,
-    kCross,         // playercross
-    kUse,           // playeruse
-    kMonsterCross,  // monstercross
-    kImpactMissile, // impact and missilecross
-    kAnyCross,      // anycross
-    kImpact,        // impact alone
-};
-
-// The keys of a translated line's activation, by Activation.
-inline constexpr std::array<std::array<BoolKey, 2>, 7> kActivationKeys = {{
-    {},
-    {"playercross"},
-    {"playeruse"},
-    {"monstercross"},
-    {"impact", "missilecross"},
-    {"anycross"},
-    {"impact"},
-}};
-
-struct TranslatedLine {
-    int64_t special = 0;
-    int64_t args[5] = {};
-    Activation activation = kNoActivation;
-    bool repeat = false;
-    bool monster = false;
-};
-
-// Whether the type translates to TranslucentLine, in both games: a quick test for the lines
-// that name others by id.
-bool is_translucency_type(uint16_t type);
-
 // flags: the line's flags word as stored.
 TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16_t flags);
 // Whether the game's tables have an entry for a type other than 0: a plain row or Boom's
@@ -54,10 +22,12 @@ TranslatedLine translate_doom_line(Game game, uint16_t type, int16_t tag, uint16
 bool has_line_entry(Game game, uint16_t type);
 // The flags word with the bits the game's table ignores taken out: the Doom game ignores
 // every bit above 0x01FF of a line with 0x0800 set, the Heretic game knows no bit above
-// 0x0400.
+// 0x0400; Strife's bits all count, each for itself.
 inline uint16_t translated_line_flags(Game game, uint16_t flags) {
     if (game == Game::Heretic)
         return flags & 0x07FF;
+    if (game == Game::Strife)
+        return flags;
     return flags & 0x0800 ? flags & 0x01FF : flags;
 }
 inline constexpr uint16_t kSecretBit = 0x0020;

@@ -133,13 +133,15 @@ void mark_parts_read_otherwise(MapContext& map, int64_t special, int64_t arg1, u
 void read_doom_line(MapFacts& facts, MapContext& map, int64_t index, const DoomLinedef& line,
                     uint16_t front, uint16_t back) {
     const auto type = static_cast<uint16_t>(line.special);
-    if (is_translucency_type(type))
+    if (is_translucency_type(map.game, type))
         facts.translucency_fronts.push_back({index, front});
-    if (!facts.translated && (line.flags & 0x1000) && !(line.flags & 0x0800))
+    if (!facts.translated && game_rules(map.game).boom_line_bits && (line.flags & 0x1000) &&
+        !(line.flags & 0x0800))
         add(noted(facts, Note::LandMonsters), index);
     if (type == 0)
         return;
-    if (!facts.translated && facts.script.has_scripts && (type == 270 || type == 272))
+    if (!facts.translated && facts.script.has_scripts && game_rules(map.game).fragglescript_swap &&
+        (type == 270 || type == 272))
         add(noted(facts, Note::FraggleLines), index);
     const uint16_t translated_type = map.fragglescript ? fragglescript_type(type) : type;
     const TranslatedLine t = translate_doom_line(map.game, translated_type, line.tag, line.flags);
@@ -197,7 +199,9 @@ void read_sectors(InputFile& in, const LumpEntry* sectors, MapFacts& facts, Game
             return;
         const int64_t r = translate_doom_sector(game, s.special);
         if (kills_monsters_only_in_binary(r))
-            add(noted(facts, Note::KillsOnlyBinary), index);
+            add(noted(facts,
+                      game == Game::Strife ? Note::StrifeKillsMonsters : Note::KillsOnlyBinary),
+                index);
         if (exit_kills_monsters_when_converted(r))
             add(noted(facts, Note::ExitKills), index);
     });
@@ -300,14 +304,57 @@ Records place_destinations(InputFile& in, const LumpEntry* sidedefs, const LumpE
     return untagged;
 }
 
-// Only the sidedefs that lines use, in their order, numbered without gaps.
-void number_sidedefs(MapContext& map, const std::vector<uint8_t>& side_used) {
+// The Strife game's LASERB01 sidedefs, exactly so named: how many line sides use each, and
+// which use of its sidedef each such line side is.
+constexpr unsigned char kLaserTexture[kNameSize] = {'L', 'A', 'S', 'E', 'R', 'B', '0', '1'};
+struct LaserUse {
+    int64_t line_side; // line * 2 + (1 for the back)
+    uint16_t sidedef;
+    uint32_t use; // from 0
+};
+std::vector<LaserUse> count_laser_uses(InputFile& in, const LumpEntry* sidedefs,
+                                       const LumpEntry* linedefs, const MapFacts& facts,
+                                       MapContext& map) {
+    std::vector<uint8_t> laser(facts.sidedef_count, 0);
+    bool any = false;
+    read_each(in, sidedefs, kSidedefSize, [&](int64_t index, const unsigned char* record) {
+        if (std::equal(record + 20, record + 28, kLaserTexture)) {
+            laser[std::size_t(index)] = 1;
+            any = true;
+        }
+    });
+    std::vector<LaserUse> uses;
+    if (!any)
+        return uses;
+    map.laser_uses.assign(facts.sidedef_count, 0);
+    const std::size_t side_at = facts.hexen ? 12 : 10;
+    read_each(in, linedefs, facts.hexen ? kHexenLinedefSize : kDoomLinedefSize,
+              [&](int64_t index, const unsigned char* record) {
+                  for (std::size_t back = 0; back < 2; ++back) {
+                      const uint16_t side = loaded_side(read_u16(record + side_at + 2 * back),
+                                                        back == 0, facts.sidedef_count);
+                      if (side != 0xFFFF && laser[side])
+                          uses.push_back({index * 2 + int64_t(back), side, map.laser_uses[side]++});
+                  }
+              });
+    return uses;
+}
+
+// Only the sidedefs that lines use, in their order, numbered without gaps; a LASERB01 sidedef
+// takes a number per use, its copies right after it.
+void number_sidedefs(MapContext& map, const std::vector<uint8_t>& side_used,
+                     const std::vector<LaserUse>& laser_uses) {
     map.side_numbers.assign(side_used.size(), kSidedefLeftOut);
     uint32_t next = 0;
     for (std::size_t i = 0; i < side_used.size(); ++i)
-        if (side_used[i])
-            map.side_numbers[i] = next++;
-    if (const std::size_t unused = side_used.size() - next; unused > 0)
+        if (side_used[i]) {
+            map.side_numbers[i] = next;
+            next += map.laser_uses.empty() || map.laser_uses[i] == 0 ? 1 : map.laser_uses[i];
+        }
+    for (const LaserUse& use : laser_uses)
+        map.laser_side_numbers[use.line_side] = map.side_numbers[use.sidedef] + use.use;
+    const auto unused = std::size_t(std::count(side_used.begin(), side_used.end(), 0));
+    if (unused > 0)
         map.notes.push_back(std::to_string(unused) + (unused == 1
                                                           ? " sidedef no line uses is left out"
                                                           : " sidedefs no line uses are left out"));
@@ -353,13 +400,51 @@ void note(MapContext& map, MapFacts& facts, Note kind) {
 
 } // namespace
 
+// The IWAD a GAMEINFO lump names (IWAD = "strife1.wad"), in lower case and without its folder.
+std::string gameinfo_iwad(InputFile& in, const LumpEntry& gameinfo) {
+    std::string text(static_cast<std::size_t>(std::clamp<int64_t>(
+                         bytes_inside(in, gameinfo.offset, gameinfo.size), 0, 1 << 16)),
+                     '\0');
+    text.resize(read_direct(in, gameinfo.offset, text.data(), text.size()));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = text.find("iwad"); at != std::string::npos;
+         at = text.find("iwad", at + 4)) {
+        std::size_t i = at + 4;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i >= text.size() || text[i] != '=')
+            continue;
+        ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '"'))
+            ++i;
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '"' && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        std::string name = text.substr(i, end - i);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        const std::size_t slash = name.find_last_of("/\\");
+        return slash == std::string::npos ? name : name.substr(slash + 1);
+    }
+    return {};
+}
+
 WadLookups find_wad_lookups(DirectoryCursor& cursor) {
     WadLookups wad;
     const int64_t start = cursor.index;
     cursor.index = 0;
     LumpEntry entry;
+    // The lumps by which the engine knows a Strife IWAD.
+    std::unordered_set<std::string> strife_lumps;
+    std::optional<LumpEntry> gameinfo;
     while (read_entry(cursor, entry)) {
         const std::string name = upper(name_text(entry.name));
+        if (name == "MAP33" || name == "MAP35" || name == "ENDSTRF" || name == "I_RELB" ||
+            name == "FXAA_F")
+            strife_lumps.insert(name);
+        if (name == "GAMEINFO")
+            gameinfo = entry;
         if (name == "FSGLOBAL")
             wad.fsglobal = entry;
         if (entry.size == 65536)
@@ -368,6 +453,13 @@ WadLookups find_wad_lookups(DirectoryCursor& cursor) {
             wad.translucency_maps.erase(name);
     }
     cursor.index = start;
+    auto has = [&](const char* name) { return strife_lumps.count(name) > 0; };
+    if ((has("MAP33") && has("ENDSTRF")) || (has("MAP35") && has("I_RELB") && has("FXAA_F")))
+        wad.strife_hint = "the input holds the lumps of a Strife IWAD";
+    else if (gameinfo)
+        if (const std::string iwad = gameinfo_iwad(*cursor.in, *gameinfo);
+            iwad == "strife1.wad" || iwad == "sve.wad")
+            wad.strife_hint = "its GAMEINFO names " + iwad + ", a Strife IWAD";
     return wad;
 }
 
@@ -391,7 +483,8 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
         facts.script = read_fragglescript(in, own_script     ? &marker
                                               : wad.fsglobal ? &*wad.fsglobal
                                                              : nullptr);
-    map.fragglescript = facts.translated && facts.script.has_scripts;
+    map.fragglescript =
+        facts.translated && facts.script.has_scripts && game_rules(map.game).fragglescript_swap;
     if (facts.script.has_scripts && own_script && !facts.script.drown.value_or(false))
         map.notes.push_back("its FraggleScript turns drowning off in the binary map only; text "
                             "maps keep it on");
@@ -420,8 +513,12 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
                                  : place_destinations(in, sidedefs, record_lump(lumps, kVertexes),
                                                       facts, map, destinations);
 
+    const std::vector<LaserUse> laser_uses =
+        game_rules(map.game).laserb01 && facts.sidedef_count > 0
+            ? count_laser_uses(in, sidedefs, linedefs, facts, map)
+            : std::vector<LaserUse>{};
     if (facts.sidedef_count > 0)
-        number_sidedefs(map, facts.side_used);
+        number_sidedefs(map, facts.side_used, laser_uses);
     if (std::string damaged = note_text(Note::DamagedSides, noted(facts, Note::DamagedSides));
         !damaged.empty())
         warn(console, "LINEDEFS", damaged);
@@ -434,6 +531,7 @@ void read_map_first(InputFile& in, const MapLumps& lumps, const LumpEntry& marke
         note(map, facts, Note::Tag0Teleports);
     note(map, facts, Note::DummySwitches);
     note(map, facts, Note::KillsOnlyBinary);
+    note(map, facts, Note::StrifeKillsMonsters);
     note(map, facts, Note::ExitKills);
     note(map, facts, Note::FraggleLines);
     if (facts.translated && noted(facts, Note::Tag0Teleports).count > 0)

@@ -17,6 +17,8 @@ struct WadLookups {
     std::optional<LumpEntry> fsglobal; // the last FSGLOBAL lump: FraggleScript for every map
     // Names whose last lump holds 64 KiB: translucency maps, to a translucency line.
     std::unordered_set<std::string> translucency_maps;
+    // Why the input looks like the Strife game's, for a hint; empty when it does not.
+    std::string strife_hint;
 };
 // Reads the whole directory; the cursor stays where it was.
 WadLookups find_wad_lookups(DirectoryCursor& cursor);

@@ -113,7 +113,9 @@ bool make_side_block(const MapContext& map, int64_t index, const unsigned char* 
     set_texture(block.middle, s.middle_texture, names, otherwise & kMiddlePart);
     set_texture(block.bottom, s.lower_texture, names, otherwise & kBottomPart);
     set_offset(block.offset_x, s.x_offset);
-    set_offset(block.offset_y, s.y_offset);
+    // The binary loader lowers a LASERB01 sidedef by 102 rows at each use, the first included.
+    const bool laser = stored < map.laser_uses.size() && map.laser_uses[stored] > 0;
+    set_offset(block.offset_y, laser ? laser_row_offset(s.y_offset, 0) : s.y_offset);
     block.sector = s.sector;
     block.kept = {};
     return true;

@@ -107,7 +107,7 @@ void note_translucency(TranslucentIds& ids, MapFormat format, Game game,
     // TranslucentLine, with the tag as the id it names; -1 names none.
     const auto type = static_cast<uint16_t>(read_s16(record + 6));
     const int16_t tag = read_s16(record + 8);
-    if (tag == 0 || tag == -1 || !is_translucency_type(type))
+    if (tag == 0 || tag == -1 || !is_translucency_type(game, type))
         return;
     const TranslatedLine t = translate_doom_line(game, type, tag, read_u16(record + 4));
     name_id(ids, tag, static_cast<uint8_t>(t.args[1]), t.args[2] != 0);

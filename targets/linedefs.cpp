@@ -29,6 +29,29 @@ constexpr std::array<FlagRow, 13> kLineFlags = {{
     {0x2000, {"blockplayers"}, Target::Engine},
 }};
 
+// The Strife game's: the first nine bits as Doom's, then its own, each bit for itself.
+constexpr std::array<FlagRow, 13> kStrifeLineFlags = {{
+    kLineFlags[0],
+    kLineFlags[1],
+    kLineFlags[2],
+    kLineFlags[3],
+    kLineFlags[4],
+    kLineFlags[5],
+    kLineFlags[6],
+    kLineFlags[7],
+    kLineFlags[8],
+    {0x0200, {"jumpover"}, Target::Engine},
+    {0x0400, {"blockfloaters"}, Target::Engine},
+    {0x0800, {"transparent"}, Target::Engine},
+    {0x1000, {"translucent"}, Target::Engine},
+}};
+
+// A Doom-format line's flag rows in the game the engine loads it for.
+std::span<const FlagRow> line_flag_rows(Game game) {
+    return game_rules(game).strife_options ? std::span<const FlagRow>(kStrifeLineFlags)
+                                           : std::span<const FlagRow>(kLineFlags);
+}
+
 constexpr std::array<FlagRow, 3> kHexenHighLineFlags = {{
     {0x2000, {"monsteractivate"}},
     {0x4000, {"blockplayers"}},
@@ -68,8 +91,13 @@ Fraction alpha_of(Target target, uint8_t amount) {
 }
 
 // A side as written: none is -1; the engine targets write the side the binary loader gives
-// the line, numbered among the sidedefs that lines use.
-int64_t side_number(const MapContext& map, uint16_t side, bool front) {
+// the line, numbered among the sidedefs that lines use, and each use of a LASERB01 sidedef in
+// the Strife game its own copy.
+int64_t side_number(const MapContext& map, int64_t line, uint16_t side, bool front) {
+    if (!map.laser_side_numbers.empty())
+        if (auto use = map.laser_side_numbers.find(line * 2 + (front ? 0 : 1));
+            use != map.laser_side_numbers.end())
+            return use->second;
     if (!map.side_numbers.empty()) {
         side = loaded_side(side, front, map.side_numbers.size());
         if (side != 0xFFFF)
@@ -121,8 +149,8 @@ void start_line(LineBlock& block, int64_t index, LineOrder order) {
 
 void set_sides_and_vertices(LineBlock& block, const MapContext& map, uint16_t front, uint16_t back,
                             uint16_t v1, uint16_t v2) {
-    block.side_front = side_number(map, front, true);
-    block.side_back = side_number(map, back, false);
+    block.side_front = side_number(map, block.index, front, true);
+    block.side_back = side_number(map, block.index, back, false);
     block.v1 = v1;
     block.v2 = v2;
 }
@@ -247,8 +275,8 @@ void make_translated_doom_line(const MapContext& map, int64_t index, const unsig
     set_nonzero_args(block.args, t.args);
     add_named_translucency(block, map, line.tag);
     add_flag_keys(block.flags,
-                  loaded_flags(map, index, translated_line_flags(map.game, line.flags)), kLineFlags,
-                  map.target);
+                  loaded_flags(map, index, translated_line_flags(map.game, line.flags)),
+                  line_flag_rows(map.game), map.target);
     if (t.repeat)
         add_key(block.flags, kRepeatSpecialKey);
     add_keys(block.flags, kActivationKeys[t.activation]);
@@ -273,7 +301,7 @@ void make_doom_line(const MapContext& map, int64_t index, const unsigned char* r
     add_flag_keys(
         block.flags,
         loaded_flags(map, index, engine ? translated_line_flags(map.game, line.flags) : line.flags),
-        kLineFlags, map.target);
+        engine ? line_flag_rows(map.game) : kLineFlags, map.target);
     set_sides_and_vertices(block, map, line.front_side, line.back_side, line.v1, line.v2);
 }
 

@@ -39,6 +39,12 @@ struct MapContext {
     // Lines that a seg of the map uses and that have no back side: the binary loader clears
     // their two-sided bit. Empty: none.
     std::vector<bool> one_sided_in_segs;
+    // Strife game: how many line sides use each sidedef whose middle texture is LASERB01, which
+    // the binary loader reads once per use, 102 rows lower each time; each use is written as a
+    // sidedef of its own, numbered after the first. Empty: none.
+    std::vector<uint32_t> laser_uses;
+    // The output number of each line side on such a sidedef, by line * 2 + (1 for the back).
+    std::unordered_map<int64_t, uint32_t> laser_side_numbers;
     // Translated target: a FraggleScript map, whose lines 270 and 272 trade translations.
     bool fragglescript = false;
     // What the output cannot say of the map, one line each.

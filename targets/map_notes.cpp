@@ -74,6 +74,11 @@ constexpr std::array<NoteText, kNoteCount> kNoteTexts = {{
      "sectors kill monsters (0x10000 without 0x8000) in the text map's namespace only; no ZDoom "
      "key says that",
      "sectors"},
+    {"sector's special has bit 15 set, which kills monsters in the Strife game's binary map "
+     "without its death mode; no ZDoom key says that",
+     "sectors' specials have bit 15 set, which kills monsters in the Strife game's binary map "
+     "without its death mode; no ZDoom key says that",
+     "sectors"},
 }};
 
 constexpr std::size_t kNumbersShown = 5;

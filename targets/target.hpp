@@ -14,14 +14,41 @@
 enum class Target { Default, Engine, Translated };
 inline constexpr std::size_t kTargetCount = 3;
 
-// The game whose translation tables -translate follows; Chex Quest and Freedoom are Doom.
-enum class Game { Doom, Heretic };
+// The game the engine loads the map for, whose tables the engine targets follow; Chex Quest
+// and Freedoom are Doom.
+enum class Game { Doom, Heretic, Strife };
+inline constexpr std::size_t kGameCount = 3;
 
 // What a run writes, as the command line chose it.
 struct TargetChoice {
     Target target = Target::Default;
-    Game game = Game::Doom; // for the translated target
+    Game game = Game::Doom;  // for the engine targets
+    bool game_given = false; // named by -game
 };
+
+// What each game's loading does beyond its tables, so that adding a game is adding its tables
+// and a row here.
+struct GameRules {
+    std::string_view name; // as the command line names it
+    // Boom's generalized line types, and the Doom table under the game's own rows.
+    bool generalized_lines;
+    bool doom_rows;
+    // Doom-format maps: Strife's thing-option bits and line flags, and the LASERB01 row offsets.
+    bool strife_options;
+    bool laserb01;
+    // Doom's line flags above 0x0400: the 0x0800 mask rule, MBF21's 0x1000 and 0x2000.
+    bool boom_line_bits;
+    // A FraggleScript map's lines 270 and 272 trade places (types the game's table has).
+    bool fragglescript_swap;
+};
+inline constexpr std::array<GameRules, kGameCount> kGameRules = {{
+    {"doom", true, true, false, false, true, true},
+    {"heretic", true, true, false, false, false, true},
+    {"strife", false, false, true, true, false, false},
+}};
+inline const GameRules& game_rules(Game game) {
+    return kGameRules[static_cast<std::size_t>(game)];
+}
 
 inline constexpr std::size_t column(Target target) {
     return static_cast<std::size_t>(target);

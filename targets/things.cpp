@@ -48,6 +48,23 @@ constexpr std::array<FlagRow, 4> kEngineDoomModes = {{
 constexpr std::array<std::span<const FlagRow>, kTargetCount> kDoomModes = {
     kDefaultDoomModes, kEngineDoomModes, kEngineDoomModes};
 
+// The Strife game's own option bits, as both engine targets write them; its things are in every
+// mode but single player when 0x0010 says not there, and it has no bad-editor rule.
+constexpr std::array<FlagRow, 8> kStrifeOptions = {{
+    {0x0001, {"skill1", "skill2"}},
+    {0x0002, {"skill3"}},
+    {0x0004, {"skill4", "skill5"}},
+    {0x0008, {"standing"}},
+    {0x0020, {"ambush"}},
+    {0x0040, {"strifeally"}},
+    {0x0100, {"translucent"}},
+    {0x0200, {"invisible"}},
+}};
+constexpr std::array<FlagRow, 2> kStrifeModes = {{
+    {0x0010, {"single"}, Target::Default, true},
+    {0x0000, {"coop", "dm"}, Target::Default, true}, // no bit takes these away
+}};
+
 // Old editors wrote garbage above the five low bits; this bit marks such a flags word, and the
 // engine then keeps only those five.
 constexpr uint16_t kBadEditorBit = 0x0100;
@@ -83,9 +100,17 @@ void make_doom_thing(const MapContext& map, int64_t index, const DoomThing& t, T
     block.height.reset();
     block.angle = t.angle;
     block.type = t.type;
+    clear_keys(block.flags);
+    if (game_rules(map.game).strife_options && rules_of(target).as_engine_loads) {
+        add_flag_keys(block.flags, t.flags, kStrifeOptions);
+        add_flag_keys(block.flags, t.flags, kStrifeModes);
+        block.special.reset();
+        block.args.written = 0;
+        block.kept = {};
+        return;
+    }
     const uint16_t flags =
         t.flags & kBadEditorBit ? t.flags & kBadEditorMask[column(target)] : t.flags;
-    clear_keys(block.flags);
     add_flag_keys(block.flags, flags, kSkillFlags);
     add_flag_keys(block.flags, flags, kDoomModes[column(target)]);
     block.special.reset();

@@ -50,6 +50,10 @@ void note(Console& console, const std::string& detail) {
                                  ": " + detail + "\n");
 }
 
+void input_note(Console& console, const std::string& detail) {
+    to_error_stream(console, "mapquill: note: " + entry_prefix(console) + detail + "\n");
+}
+
 void report_error(Console& console, const std::string& message) {
     to_error_stream(console, "mapquill: " + message + "\n");
 }

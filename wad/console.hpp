@@ -23,6 +23,8 @@ void say(Console& console, std::string_view text);
 void warn(Console& console, std::string_view what, const std::string& detail);
 // What the output cannot say of the map being converted: reported, but not counted as damage.
 void note(Console& console, const std::string& detail);
+// The same of the input as a whole, before or between its maps.
+void input_note(Console& console, const std::string& detail);
 // Failure messages of our own; the run ends.
 void report_error(Console& console, const std::string& message);
 void report_failure(Console& console, const std::string& text);
