@@ -222,12 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Console console;
     console.out = std::fopen("/dev/null", "w");
     console.err = ::open_memstream(&said, &said_size);
-    // Every target gets its share of the inputs, the translated one with both games.
-    const TargetChoice choices[] = {{Target::Default, Game::Doom},
-                                    {Target::Engine, Game::Doom},
-                                    {Target::Translated, Game::Doom},
-                                    {Target::Translated, Game::Heretic}};
-    const TargetChoice choice = choices[size % 4];
+    // Every target gets its share of the inputs, the engine targets with every game.
+    const TargetChoice choices[] = {
+        {Target::Default, Game::Doom},         {Target::Engine, Game::Doom},
+        {Target::Translated, Game::Doom},      {Target::Translated, Game::Heretic},
+        {Target::Engine, Game::Strife, true},  {Target::Translated, Game::Strife, true},
+        {Target::Engine, Game::Heretic, true}};
+    const TargetChoice choice = choices[size % std::size(choices)];
     const InputRun run = convert_input(in, out, choice, console);
     const bool archive = run.container == Container::Archive;
     const int status = run.status;
