@@ -63,7 +63,16 @@ inline Wide along(const ExactPoint& p, const ExactLine& l) {
     return -Wide(l.b) * p.xn + Wide(l.a) * p.yn;
 }
 inline bool before(const ExactPoint& p, const ExactPoint& q, const ExactLine& l) {
-    return along(p, l) * q.d < along(q, l) * p.d;
+    if (p == q)
+        return false;
+    const Wide a = along(p, l), b = along(q, l);
+    // Doubles decide when the two lie clearly apart; their error is far below the margin.
+    const double x = double(a) / double(p.d), y = double(b) / double(q.d);
+    if (x < y - 1e-3)
+        return true;
+    if (x > y + 1e-3)
+        return false;
+    return a * q.d < b * p.d;
 }
 
 // The same line whichever way it runs, in lowest terms: the key of a line's place.
@@ -84,12 +93,19 @@ struct Corner {
 };
 
 // Keeps the part of a convex polygon, corners in order with its inside on the right of every
-// edge, on the right of the line or on it. Empty when less than an area is left.
-inline std::vector<Corner> clip(const std::vector<Corner>& polygon,
-                                const std::vector<ExactLine>& lines, uint32_t cut) {
+// edge, on the right of the line or on it, in place (scratch is room for the result). False
+// when less than an area is left.
+inline bool clip(std::vector<Corner>& polygon, const std::vector<ExactLine>& lines, uint32_t cut,
+                 std::vector<Corner>& scratch) {
     const ExactLine& h = lines[cut];
     const std::size_t n = polygon.size();
-    std::vector<int> sides(n);
+    int sides_small[16];
+    std::vector<int> sides_large;
+    int* sides = sides_small;
+    if (n > 16) {
+        sides_large.resize(n);
+        sides = sides_large.data();
+    }
     bool any_out = false, any_in = false;
     for (std::size_t i = 0; i < n; ++i) {
         sides[i] = side_of(polygon[i].at, h);
@@ -97,26 +113,30 @@ inline std::vector<Corner> clip(const std::vector<Corner>& polygon,
         any_in |= sides[i] > 0;
     }
     if (!any_out)
-        return polygon;
-    if (!any_in)
-        return {};
-    std::vector<Corner> out;
-    out.reserve(n + 1);
+        return n >= 3;
+    if (!any_in) {
+        polygon.clear();
+        return false;
+    }
+    scratch.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const Corner& c = polygon[i];
         const int s = sides[i], next = sides[(i + 1) % n];
         ExactPoint cross;
         if (s > 0) {
-            out.push_back(c);
+            scratch.push_back(c);
             if (next < 0 && meet(lines[c.line], h, cross))
-                out.push_back({cross, cut});
+                scratch.push_back({cross, cut});
         } else if (s == 0) {
-            out.push_back({c.at, next < 0 ? cut : c.line});
+            scratch.push_back({c.at, next < 0 ? cut : c.line});
         } else if (next > 0 && meet(lines[c.line], h, cross)) {
-            out.push_back({cross, c.line});
+            scratch.push_back({cross, c.line});
         }
     }
-    if (out.size() < 3)
-        return {};
-    return out;
+    polygon.swap(scratch);
+    if (polygon.size() < 3) {
+        polygon.clear();
+        return false;
+    }
+    return true;
 }

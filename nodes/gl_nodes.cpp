@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -196,8 +197,9 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
 bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner> polygon) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     b.loops[leaf_index].clear();
+    std::vector<Corner> scratch;
     for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
-        polygon = clip(polygon, b.lines, b.seg_lines[leaf.first + i]);
+        clip(polygon, b.lines, b.seg_lines[leaf.first + i], scratch);
     if (polygon.empty()) {
         b.why_not = "leaf " + std::to_string(leaf_index) + " has no area";
         return false;
@@ -232,7 +234,7 @@ bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& le
                       const std::vector<uint32_t>& node_parent, const std::vector<uint32_t>& half,
                       const std::vector<Corner>& box) {
     const TreeLeaf& l = b.tree.leaves[leaf];
-    std::vector<Corner> polygon = box;
+    std::vector<Corner> polygon = box, scratch;
     bool changed = false;
     std::size_t depth = 0;
     for (uint32_t up = leaf_parent[leaf]; up != UINT32_MAX && depth <= node_parent.size();
@@ -250,7 +252,7 @@ bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& le
         }
         changed |= along;
         if (!along && !polygon.empty())
-            polygon = clip(polygon, b.lines, cut);
+            clip(polygon, b.lines, cut, scratch);
     }
     return changed && build_loop(b, leaf, std::move(polygon));
 }
@@ -290,6 +292,7 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     b.loops.resize(b.tree.leaves.size());
     std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
     std::vector<std::pair<uint32_t, std::vector<Corner>>> stack;
+    std::vector<Corner> scratch;
     stack.push_back({root, box});
     uint64_t steps = 0;
     while (!stack.empty()) {
@@ -303,9 +306,10 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
                 return false;
             }
             // A partition of no length sends every point to child 0.
-            std::vector<Corner> part = node.dx == 0 && node.dy == 0
-                                           ? (c == 0 ? region : std::vector<Corner>{})
-                                           : clip(region, b.lines, half[n * 2 + c]);
+            std::vector<Corner> part =
+                c == 0 || (node.dx != 0 || node.dy != 0) ? region : std::vector<Corner>{};
+            if (node.dx != 0 || node.dy != 0)
+                clip(part, b.lines, half[n * 2 + c], scratch);
             const uint32_t child = node.child[c];
             if (!(child & kLeafChild)) {
                 stack.push_back({child, std::move(part)});
@@ -329,24 +333,33 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
 // Splits every edge where a corner of another subsector lies on it, so that both sides of each
 // shared edge have the same corners.
 std::vector<std::vector<Piece>> split_at_corners(const Builder& b) {
+    // The corners on each place, each once; most places hold one edge seen from both sides.
     std::vector<std::vector<ExactPoint>> on_place(b.places.size());
+    auto note_corner = [](std::vector<ExactPoint>& points, const ExactPoint& p) {
+        if (std::find(points.begin(), points.end(), p) == points.end())
+            points.push_back(p);
+    };
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
-            on_place[p.place].push_back(p.from);
-            on_place[p.place].push_back(p.to);
+            note_corner(on_place[p.place], p.from);
+            note_corner(on_place[p.place], p.to);
         }
     for (std::size_t k = 0; k < on_place.size(); ++k) {
         const ExactLine& key = b.places[k];
         std::vector<ExactPoint>& points = on_place[k];
-        std::sort(points.begin(), points.end(),
-                  [&](const ExactPoint& p, const ExactPoint& q) { return before(p, q, key); });
-        points.erase(std::unique(points.begin(), points.end()), points.end());
+        if (points.size() > 2)
+            std::sort(points.begin(), points.end(),
+                      [&](const ExactPoint& p, const ExactPoint& q) { return before(p, q, key); });
     }
     std::vector<std::vector<Piece>> loops(b.loops.size());
     for (std::size_t leaf = 0; leaf < b.loops.size(); ++leaf)
         for (const Piece& p : b.loops[leaf]) {
             const ExactLine& key = b.places[p.place];
             const std::vector<ExactPoint>& points = on_place[p.place];
+            if (points.size() <= 2) {
+                loops[leaf].push_back(p); // nothing lies between its ends
+                continue;
+            }
             auto position = [&](const ExactPoint& q) {
                 return std::lower_bound(points.begin(), points.end(), q,
                                         [&](const ExactPoint& x, const ExactPoint& y) {
@@ -368,6 +381,8 @@ std::vector<std::vector<Piece>> split_at_corners(const Builder& b) {
 
 // To the nearest 1/65536, halves away from zero.
 int32_t to_fixed(int64_t n, int64_t d) {
+    if (d == 1)
+        return int32_t(n * 65536);
     const Wide scaled = Wide(n) * 65536;
     Wide q = scaled / d;
     const Wide r = scaled % d;
@@ -406,11 +421,6 @@ int16_t whole_ceil(int32_t v) {
         v >= 0 ? (int64_t(v) + 65535) / 65536 : -(-int64_t(v) / 65536), -32768, 32767));
 }
 
-void put(std::string& out, uint32_t v, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
-
 GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
     GlNodes result;
     Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}};
@@ -444,6 +454,7 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
 
     // Vertices: the map's own where a corner stands on one, else new ones, one per place.
     std::unordered_map<uint64_t, uint32_t> vertex_at;
+    vertex_at.reserve(map.x.size() + 4 * tree.segs.size());
     auto key_of = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
     for (std::size_t i = 0; i < map.x.size(); ++i)
         vertex_at.try_emplace(key_of(map.x[i] * 65536, map.y[i] * 65536), uint32_t(i));
@@ -462,15 +473,17 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         return it->second;
     };
     std::vector<GlSeg> segs;
-    std::vector<uint32_t> counts;
+    std::vector<uint32_t> counts, corners;
     std::vector<Bounds> leaf_bounds(loops.size());
     for (std::size_t leaf = 0; leaf < loops.size(); ++leaf) {
         const std::size_t start = segs.size();
-        for (const Piece& p : loops[leaf]) {
-            const uint32_t v1 = vertex(p.from), v2 = vertex(p.to);
-            if (v1 != v2)
-                segs.push_back({v1, kNoPartner, p.line, p.side});
-        }
+        // Each piece ends where the next starts; one that rounds to no length goes.
+        corners.clear();
+        for (const Piece& p : loops[leaf])
+            corners.push_back(vertex(p.from));
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            if (corners[i] != corners[(i + 1) % corners.size()])
+                segs.push_back({corners[i], kNoPartner, loops[leaf][i].line, loops[leaf][i].side});
         const TreeSeg& first = tree.segs[tree.leaves[leaf].first];
         const std::size_t count = segs.size() - start;
         Wide area = 0;
@@ -545,38 +558,54 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
 
     const bool wide_lines =
         std::any_of(segs.begin(), segs.end(), [](const GlSeg& s) { return s.line == 0xFFFF; });
+    const std::size_t seg_size = wide_lines ? 13 : 11;
     std::string& out = result.lump;
-    out = wide_lines ? "XGL2" : "XGLN";
-    put(out, uint32_t(map.x.size()), 4);
-    put(out, uint32_t(added.size()), 4);
+    out.resize(4 + 8 + 8 * added.size() + 4 + 4 * counts.size() + 4 + seg_size * segs.size() + 4 +
+               32 * tree.nodes.size());
+    auto* at = reinterpret_cast<unsigned char*>(out.data());
+    auto u32 = [&](uint32_t v) {
+        put_u32(at, v);
+        at += 4;
+    };
+    auto u16 = [&](uint32_t v) {
+        put_u16(at, uint16_t(v));
+        at += 2;
+    };
+    std::memcpy(at, wide_lines ? "XGL2" : "XGLN", 4);
+    at += 4;
+    u32(uint32_t(map.x.size()));
+    u32(uint32_t(added.size()));
     for (const auto& [x, y] : added) {
-        put(out, uint32_t(x), 4);
-        put(out, uint32_t(y), 4);
+        u32(uint32_t(x));
+        u32(uint32_t(y));
     }
-    put(out, uint32_t(counts.size()), 4);
+    u32(uint32_t(counts.size()));
     for (const uint32_t count : counts)
-        put(out, count, 4);
-    put(out, uint32_t(segs.size()), 4);
+        u32(count);
+    u32(uint32_t(segs.size()));
     for (const GlSeg& s : segs) {
-        put(out, s.v1, 4);
-        put(out, s.partner, 4);
-        put(out, s.line == kMiniseg && !wide_lines ? 0xFFFF : s.line, wide_lines ? 4 : 2);
-        put(out, s.side, 1);
+        u32(s.v1);
+        u32(s.partner);
+        if (wide_lines)
+            u32(s.line);
+        else
+            u16(s.line == kMiniseg ? 0xFFFF : s.line);
+        *at++ = s.side;
     }
-    put(out, uint32_t(tree.nodes.size()), 4);
+    u32(uint32_t(tree.nodes.size()));
     for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
         const TreeNode& node = tree.nodes[n];
         for (const int32_t v : {node.x, node.y, node.dx, node.dy})
-            put(out, uint32_t(v), 2);
+            u16(uint32_t(v));
         for (int c = 0; c < 2; ++c) {
             const Bounds inner = child_bounds(node.child[c]);
-            put(out, uint16_t(std::max<int32_t>(node.bbox[c][0], whole_ceil(inner.top))), 2);
-            put(out, uint16_t(std::min<int32_t>(node.bbox[c][1], whole_floor(inner.bottom))), 2);
-            put(out, uint16_t(std::min<int32_t>(node.bbox[c][2], whole_floor(inner.left))), 2);
-            put(out, uint16_t(std::max<int32_t>(node.bbox[c][3], whole_ceil(inner.right))), 2);
+            u16(uint32_t(std::max<int32_t>(node.bbox[c][0], whole_ceil(inner.top))));
+            u16(uint32_t(std::min<int32_t>(node.bbox[c][1], whole_floor(inner.bottom))));
+            u16(uint32_t(std::min<int32_t>(node.bbox[c][2], whole_floor(inner.left))));
+            u16(uint32_t(std::max<int32_t>(node.bbox[c][3], whole_ceil(inner.right))));
         }
         for (const uint32_t child : node.child)
-            put(out, child, 4);
+            u32(child);
     }
     return result;
 }
