@@ -65,14 +65,14 @@ inline Wide along(const ExactPoint& p, const ExactLine& l) {
 inline bool before(const ExactPoint& p, const ExactPoint& q, const ExactLine& l) {
     if (p == q)
         return false;
-    const Wide a = along(p, l), b = along(q, l);
     // Doubles decide when the two lie clearly apart; their error is far below the margin.
-    const double x = double(a) / double(p.d), y = double(b) / double(q.d);
+    const double x = (-double(l.b) * double(p.xn) + double(l.a) * double(p.yn)) / double(p.d);
+    const double y = (-double(l.b) * double(q.xn) + double(l.a) * double(q.yn)) / double(q.d);
     if (x < y - 1e-3)
         return true;
     if (x > y + 1e-3)
         return false;
-    return a * q.d < b * p.d;
+    return along(p, l) * q.d < along(q, l) * p.d;
 }
 
 // The same line whichever way it runs, in lowest terms: the key of a line's place.

@@ -48,6 +48,8 @@ bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes&
         why = "its vertex counts do not fit the map";
         return false;
     }
+    out.x.reserve(map.x.size() + new_verts);
+    out.y.reserve(map.x.size() + new_verts);
     for (std::size_t i = 0; i < map.x.size(); ++i) {
         out.x.push_back(int64_t(map.x[i]) * 65536);
         out.y.push_back(int64_t(map.y[i]) * 65536);
@@ -62,6 +64,7 @@ bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes&
         return false;
     }
     uint64_t sum = 0;
+    out.subsectors.reserve(subsectors);
     for (uint32_t i = 0; i < subsectors; ++i) {
         const uint32_t count = r.take(4);
         out.subsectors.push_back({uint32_t(sum), count});
@@ -72,6 +75,7 @@ bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes&
         why = "its seg count is not the subsectors' sum";
         return false;
     }
+    out.segs.reserve(segs);
     for (uint32_t i = 0; i < segs; ++i) {
         GlSegRecord s;
         s.v1 = r.take(4);

@@ -332,34 +332,60 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
 
 // Splits every edge where a corner of another subsector lies on it, so that both sides of each
 // shared edge have the same corners.
-std::vector<std::vector<Piece>> split_at_corners(const Builder& b) {
-    // The corners on each place, each once; most places hold one edge seen from both sides.
-    std::vector<std::vector<ExactPoint>> on_place(b.places.size());
-    auto note_corner = [](std::vector<ExactPoint>& points, const ExactPoint& p) {
-        if (std::find(points.begin(), points.end(), p) == points.end())
-            points.push_back(p);
+void split_at_corners(Builder& b) {
+    // The corners on each place, each once. Most places hold one edge seen from both sides, two
+    // corners kept in place; the others' corners go to a list of their own, sorted along it.
+    struct PlaceCorners {
+        ExactPoint two[2];
+        uint8_t count = 0;
+        int32_t more = -1; // into lists
+    };
+    std::vector<PlaceCorners> on_place(b.places.size());
+    std::vector<std::vector<ExactPoint>> lists;
+    auto note_corner = [&](PlaceCorners& place, const ExactPoint& p) {
+        if (place.more >= 0) {
+            std::vector<ExactPoint>& list = lists[std::size_t(place.more)];
+            if (std::find(list.begin(), list.end(), p) == list.end())
+                list.push_back(p);
+            return;
+        }
+        for (uint8_t i = 0; i < place.count; ++i)
+            if (place.two[i] == p)
+                return;
+        if (place.count < 2) {
+            place.two[place.count++] = p;
+            return;
+        }
+        place.more = int32_t(lists.size());
+        lists.push_back({place.two[0], place.two[1], p});
     };
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
             note_corner(on_place[p.place], p.from);
             note_corner(on_place[p.place], p.to);
         }
-    for (std::size_t k = 0; k < on_place.size(); ++k) {
-        const ExactLine& key = b.places[k];
-        std::vector<ExactPoint>& points = on_place[k];
-        if (points.size() > 2)
+    if (lists.empty())
+        return;
+    for (std::size_t k = 0; k < on_place.size(); ++k)
+        if (on_place[k].more >= 0) {
+            const ExactLine& key = b.places[k];
+            std::vector<ExactPoint>& points = lists[std::size_t(on_place[k].more)];
             std::sort(points.begin(), points.end(),
                       [&](const ExactPoint& p, const ExactPoint& q) { return before(p, q, key); });
-    }
-    std::vector<std::vector<Piece>> loops(b.loops.size());
-    for (std::size_t leaf = 0; leaf < b.loops.size(); ++leaf)
-        for (const Piece& p : b.loops[leaf]) {
-            const ExactLine& key = b.places[p.place];
-            const std::vector<ExactPoint>& points = on_place[p.place];
-            if (points.size() <= 2) {
-                loops[leaf].push_back(p); // nothing lies between its ends
+        }
+    std::vector<Piece> split;
+    for (std::vector<Piece>& loop : b.loops) {
+        if (std::none_of(loop.begin(), loop.end(),
+                         [&](const Piece& p) { return on_place[p.place].more >= 0; }))
+            continue;
+        split.clear();
+        for (const Piece& p : loop) {
+            if (on_place[p.place].more < 0) {
+                split.push_back(p); // nothing lies between its ends
                 continue;
             }
+            const ExactLine& key = b.places[p.place];
+            const std::vector<ExactPoint>& points = lists[std::size_t(on_place[p.place].more)];
             auto position = [&](const ExactPoint& q) {
                 return std::lower_bound(points.begin(), points.end(), q,
                                         [&](const ExactPoint& x, const ExactPoint& y) {
@@ -371,12 +397,13 @@ std::vector<std::vector<Piece>> split_at_corners(const Builder& b) {
             const std::ptrdiff_t step = from < to ? 1 : -1;
             ExactPoint at = p.from;
             for (std::ptrdiff_t i = from + step; i != to; i += step) {
-                loops[leaf].push_back({at, points[std::size_t(i)], p.line, p.side, p.place});
+                split.push_back({at, points[std::size_t(i)], p.line, p.side, p.place});
                 at = points[std::size_t(i)];
             }
-            loops[leaf].push_back({at, p.to, p.line, p.side, p.place});
+            split.push_back({at, p.to, p.line, p.side, p.place});
         }
-    return loops;
+        loop.swap(split);
+    }
 }
 
 // To the nearest 1/65536, halves away from zero.
@@ -450,7 +477,8 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         result.why_not = b.why_not;
         return result;
     }
-    const std::vector<std::vector<Piece>> loops = split_at_corners(b);
+    split_at_corners(b);
+    const std::vector<std::vector<Piece>>& loops = b.loops;
 
     // Vertices: the map's own where a corner stands on one, else new ones, one per place.
     std::unordered_map<uint64_t, uint32_t> vertex_at;
