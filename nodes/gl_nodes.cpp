@@ -114,30 +114,48 @@ double along_point(const ExactLine& l, const ExactPoint& p) {
     return along_approx(l, double(p.xn) / double(p.d), double(p.yn) / double(p.d));
 }
 
-// Where a seg's end lies exactly: its line's own vertex when it stands there, else the corner
-// of the edge nearest to it when a node builder's rounding explains the distance.
-std::optional<ExactPoint> exact_end(const Builder& b, const TreeSeg& seg, int64_t x, int64_t y,
-                                    const ExactLine& edge, const ExactPoint& from,
-                                    const ExactPoint& to) {
+// The point of a line nearest to a 16.16 point, taken to whole units first.
+ExactPoint projected(const ExactLine& line, int64_t x16, int64_t y16) {
+    const int64_t x = (x16 + (x16 >= 0 ? 32768 : -32768)) / 65536;
+    const int64_t y = (y16 + (y16 >= 0 ? 32768 : -32768)) / 65536;
+    const Wide norm = Wide(line.a) * line.a + Wide(line.b) * line.b;
+    const Wide off = Wide(line.a) * x + Wide(line.b) * y - line.c;
+    return lowest_terms(x * norm - line.a * off, y * norm - line.b * off, norm);
+}
+
+// Where a seg's end lies exactly: its line's own vertex when it stands there; else the corner
+// of the edge nearest to it when a node builder's rounding explains the distance; else the
+// point of its line nearest to it. None when that lies off the line's two ends.
+struct SegEnd {
+    ExactPoint at;
+    bool vertex = false;  // the line's own vertex
+    ExactPoint nearest{}; // when not: the point of the line nearest to the stored end
+};
+std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, int64_t x, int64_t y,
+                                const ExactLine& edge, const ExactPoint& from,
+                                const ExactPoint& to) {
     const MapLine& line = b.map.lines[seg.line];
     for (const uint16_t v : {line.v1, line.v2})
         if (int64_t(b.map.x[v]) * 65536 == x && int64_t(b.map.y[v]) * 65536 == y)
-            return whole_point(b.map.x[v], b.map.y[v]);
+            return SegEnd{whole_point(b.map.x[v], b.map.y[v]), true};
+    const ExactPoint a = whole_point(b.map.x[line.v1], b.map.y[line.v1]);
+    const ExactPoint z = whole_point(b.map.x[line.v2], b.map.y[line.v2]);
+    const ExactPoint& first = before(a, z, edge) ? a : z;
+    const ExactPoint& last = before(a, z, edge) ? z : a;
+    auto on_line = [&](const ExactPoint& p) {
+        return !before(p, first, edge) && !before(last, p, edge);
+    };
+    SegEnd end;
+    end.nearest = projected(edge, x, y);
     const double t = along_approx(edge, double(x) / 65536, double(y) / 65536);
     const double scale = std::hypot(double(edge.a), double(edge.b));
     const double to_from = std::abs(t - along_point(edge, from)) / scale;
     const double to_to = std::abs(t - along_point(edge, to)) / scale;
     const ExactPoint& corner = to_from <= to_to ? from : to;
-    if (std::min(to_from, to_to) > kSplitSlack)
+    end.at = std::min(to_from, to_to) <= kSplitSlack && on_line(corner) ? corner : end.nearest;
+    if (!on_line(end.at))
         return std::nullopt;
-    // The corner must lie on the line itself, between its vertices.
-    const ExactPoint a = whole_point(b.map.x[line.v1], b.map.y[line.v1]);
-    const ExactPoint z = whole_point(b.map.x[line.v2], b.map.y[line.v2]);
-    const ExactPoint& first = before(a, z, edge) ? a : z;
-    const ExactPoint& last = before(a, z, edge) ? z : a;
-    if (before(corner, first, edge) || before(last, corner, edge))
-        return std::nullopt;
-    return corner;
+    return end;
 }
 
 struct Span {
@@ -158,11 +176,19 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
         const uint32_t line = b.seg_lines[leaf.first + i];
         if (!same_place(b.keys[line], key) || !same_direction(b.lines[line], edge))
             continue;
-        std::optional<ExactPoint> start = exact_end(b, seg, seg.x1, seg.y1, edge, from, to);
-        std::optional<ExactPoint> end = exact_end(b, seg, seg.x2, seg.y2, edge, from, to);
-        if (!start || !end || !before(*start, *end, edge)) {
+        const std::optional<SegEnd> start_end = exact_end(b, seg, seg.x1, seg.y1, edge, from, to);
+        const std::optional<SegEnd> end_end = exact_end(b, seg, seg.x2, seg.y2, edge, from, to);
+        if (!start_end || !end_end)
             return false;
-        }
+        std::optional<ExactPoint> start = start_end->at, end = end_end->at;
+        // A seg shorter than the slack whose two ends took one corner: the end that is no
+        // vertex of its line stays where it was stored, on the line.
+        if (*start == *end && !end_end->vertex)
+            end = end_end->nearest;
+        else if (*start == *end && !start_end->vertex)
+            start = start_end->nearest;
+        if (!before(*start, *end, edge))
+            return false;
         // A partition that passes a vertex a little inside its line cuts the seg there.
         if (before(*start, from, edge))
             start = from;
@@ -223,6 +249,10 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner> polygon) {
     const auto starts = std::find_if(loop.begin(), loop.end(), [&](const Piece& p) {
         return p.line == first.line && p.side == first.side && p.from == first_start;
     });
+    if (starts == loop.end()) {
+        b.why_not = "the first seg of leaf " + std::to_string(leaf_index) + " lies outside it";
+        return false;
+    }
     std::rotate(loop.begin(), starts, loop.end());
     return true;
 }
