@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
     seeds.push_back({"node-tree-v4", wad_of(as_v4(two_rooms()))});
     seeds.push_back({"node-tree-xnod", wad_of(as_extended(two_rooms(), false))});
     seeds.push_back({"node-tree-znod", wad_of(as_extended(two_rooms(), true))});
+    // A Strife map's LASERB01 sidedef, shared by lines front and back.
+    MapData laser = square_room(false);
+    laser.sidedefs += sidedef_record(0, 7, "-", "-", "LASERB01", 0);
+    laser.linedefs += doom_linedef_record(0, 2, 4, 0, 0, 1, 1);
+    seeds.push_back({"strife-laser", build_wad(doom_map("MAP01", laser))});
     for (const auto& [name, bytes] : seeds)
         write_file(folder + "/" + name + ".wad", bytes);
     return 0;

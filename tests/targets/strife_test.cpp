@@ -154,6 +154,9 @@ TEST(Strife, ThingWords) {
         {0x0028, "standing = true;\nambush = true;\n" + kModes},
         {0x0300, "translucent = true;\ninvisible = true;\n" + kModes},
         {0xFC00, kModes},
+        {0xFFFF, kSkills +
+                     "standing = true;\nambush = true;\nstrifeally = true;\ntranslucent = true;\n"
+                     "invisible = true;\ncoop = true;\ndm = true;\n"},
     };
     std::vector<BlockCase> cases;
     for (Target target : {kEngine, kTranslated})
