@@ -386,3 +386,29 @@ TEST(Strife, HintForStrifeInputs) {
 }
 
 } // namespace
+
+namespace {
+
+// A ZDoomTranslated text map is translated with the Strife game's table; a Strife-namespace one
+// stays copied.
+TEST(Strife, TextMaps) {
+    auto text_map = [](const std::string& space) {
+        return build_wad(
+            {{"MAP01", ""},
+             {"TEXTMAP", "namespace = \"" + space +
+                             "\";\nvertex { x = 0; y = 0; }\nvertex { x = 64; y = 0; }\n"
+                             "sector { }\nsidedef { sector = 0; }\nlinedef { v1 = 0; "
+                             "v2 = 1; sidefront = 0; special = 11; arg0 = 7; }\n"},
+             {"ENDMAP", ""}});
+    };
+    const Conversion strife = convert_bytes(text_map("ZDoomTranslated"), {"-translate", "strife"});
+    EXPECT_EQ(strife.run.status, 0);
+    EXPECT_NE(textmap_of(strife.output).find("special = 84;\narg1 = 11;\narg2 = 7;\n"),
+              std::string::npos)
+        << textmap_of(strife.output);
+    EXPECT_EQ(convert_bytes(strife.output, {"-translate", "strife"}).output, strife.output);
+    const Conversion copied = convert_bytes(text_map("Strife"), {"-translate", "strife"});
+    EXPECT_EQ(copied.run.err, "mapquill: note: MAP01: already a text map; copied as it is\n");
+}
+
+} // namespace
