@@ -49,6 +49,8 @@ RunningProgram start_program(const std::string& program, const std::vector<std::
 RunResult wait_for(RunningProgram& running);
 // The full path of a program on PATH, or "".
 std::string find_program(const std::string& name);
+// The tab-separated fields of a line of the facts' tables.
+std::vector<std::string> tab_fields(const std::string& line);
 // A file of this source tree, e.g. "examples/sample.wad".
 std::string source_file(const std::string& relative);
 

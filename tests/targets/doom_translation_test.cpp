@@ -24,14 +24,6 @@ std::string describe(const TranslatedLine& t) {
     return text.str();
 }
 
-std::vector<std::string> tab_fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
-        fields.push_back(field);
-    return fields;
-}
-
 // A row of the facts' line tables: type, special, (in the Doom table, the special's name),
 // activation, repeat, monster, first-side-only, five arguments ("tag" for the line's tag).
 std::map<int, TranslatedLine> read_line_table(const std::string& file, bool named) {

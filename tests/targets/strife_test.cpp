@@ -216,14 +216,6 @@ TEST(Strife, HereticLineFlagsUnderEngine) {
                  });
 }
 
-std::vector<std::string> tab_fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');)
-        fields.push_back(field);
-    return fields;
-}
-
 // Every row of strife_lines.tsv, and every other type but 0 nothing: no generalized ranges.
 TEST(Strife, EveryRowOfTheLineTable) {
     const std::map<std::string, Activation> activations = {{"cross", kCross},
