@@ -114,7 +114,10 @@ TEST_P(UdmfConsumer, ZdbspBuildsEveryMapWithAllItsParts) {
 std::vector<ConsumerCase> consumer_cases() {
     std::vector<ConsumerCase> cases;
     const std::pair<std::vector<std::string>, std::string> options[] = {
-        {{}, ""}, {{"-engine"}, "_engine"}, {{"-translate", "doom"}, "_translated"}};
+        {{}, ""},
+        {{"-engine"}, "_engine"},
+        {{"-translate", "doom"}, "_translated"},
+        {{"-translate", "strife"}, "_strife"}};
     for (const std::string wad : {"freedoom1.wad", "freedoom2.wad", "freedm.wad", "sample"})
         for (const auto& [with, suffix] : options)
             cases.push_back({wad, with, wad.substr(0, wad.find('.')) + suffix});
