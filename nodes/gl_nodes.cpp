@@ -40,10 +40,10 @@ struct PlaceHash {
         return std::hash<int64_t>()(k.a * 1000003 ^ k.b * 7919 ^ k.c);
     }
 };
-struct PointHash {
-    std::size_t operator()(const ExactPoint& p) const {
-        return std::hash<int64_t>()(p.xn * 1000003 ^ p.yn * 7919 ^ p.d);
-    }
+
+struct Span {
+    ExactPoint from, to;
+    uint32_t seg;
 };
 
 struct Builder {
@@ -57,6 +57,10 @@ struct Builder {
     std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
     std::vector<std::vector<Piece>> loops; // by leaf
     std::string why_not;
+    // Room reused from leaf to leaf.
+    std::vector<Corner> scratch;
+    std::vector<uint8_t> placed;
+    std::vector<Span> spans;
 };
 
 uint32_t add_line(Builder& b, const ExactLine& l) {
@@ -158,11 +162,6 @@ std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, int64_t x,
     return end;
 }
 
-struct Span {
-    ExactPoint from, to;
-    uint32_t seg;
-};
-
 // The edge from one corner to the next, cut into the leaf's segs where they lie and minisegs
 // along the rest; false when a seg on this edge's line does not fit on it.
 bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const ExactPoint& to,
@@ -170,7 +169,8 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
               std::vector<Piece>& loop) {
     const ExactLine edge = b.lines[edge_line];
     const ExactLine key = b.keys[edge_line];
-    std::vector<Span> spans;
+    std::vector<Span>& spans = b.spans;
+    spans.clear();
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
         const uint32_t line = b.seg_lines[leaf.first + i];
@@ -223,14 +223,14 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
 bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner> polygon) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     b.loops[leaf_index].clear();
-    std::vector<Corner> scratch;
     for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
-        clip(polygon, b.lines, b.seg_lines[leaf.first + i], scratch);
+        clip(polygon, b.lines, b.seg_lines[leaf.first + i], b.scratch);
     if (polygon.empty()) {
         b.why_not = "leaf " + std::to_string(leaf_index) + " has no area";
         return false;
     }
-    std::vector<uint8_t> placed(leaf.count, 0);
+    std::vector<uint8_t>& placed = b.placed;
+    placed.assign(leaf.count, 0);
     ExactPoint first_start{};
     std::vector<Piece>& loop = b.loops[leaf_index];
     for (std::size_t i = 0; i < polygon.size(); ++i) {
@@ -335,10 +335,12 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
                 b.why_not = "bound";
                 return false;
             }
-            // A partition of no length sends every point to child 0.
+            // A partition of no length sends every point to child 0. The second child takes
+            // the region itself.
+            const bool cuts = node.dx != 0 || node.dy != 0;
             std::vector<Corner> part =
-                c == 0 || (node.dx != 0 || node.dy != 0) ? region : std::vector<Corner>{};
-            if (node.dx != 0 || node.dy != 0)
+                c == 1 ? (cuts ? std::move(region) : std::vector<Corner>{}) : region;
+            if (cuts)
                 clip(part, b.lines, half[n * 2 + c], scratch);
             const uint32_t child = node.child[c];
             if (!(child & kLeafChild)) {
@@ -480,7 +482,7 @@ int16_t whole_ceil(int32_t v) {
 
 GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
     GlNodes result;
-    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}};
+    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (tree.leaves.size() > limits.leaves) {
         result.why_not = "bound";
         return result;
