@@ -370,6 +370,7 @@ void split_at_corners(Builder& b) {
     struct PlaceCorners {
         ExactPoint two[2];
         uint8_t count = 0;
+        uint8_t ways = 0;  // 1: an edge runs along the place's line, 2: one runs against it
         int32_t more = -1; // into lists
     };
     std::vector<PlaceCorners> on_place(b.places.size());
@@ -393,8 +394,53 @@ void split_at_corners(Builder& b) {
     };
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
-            note_corner(on_place[p.place], p.from);
-            note_corner(on_place[p.place], p.to);
+            PlaceCorners& place = on_place[p.place];
+            note_corner(place, p.from);
+            note_corner(place, p.to);
+            place.ways |= before(p.from, p.to, b.places[p.place]) ? 1 : 2;
+        }
+    // A corner of a subsector that only touches another's edge, its own edges going elsewhere,
+    // lies on that edge all the same: found by 64-unit cells, tested exactly.
+    constexpr double kCell = 64;
+    auto cell_of = [&](double x, double y) {
+        return uint64_t(uint32_t(int32_t(std::floor(x / kCell)) + 0x8000)) << 32 |
+               uint32_t(int32_t(std::floor(y / kCell)) + 0x8000);
+    };
+    auto units = [](const ExactPoint& p) {
+        return std::pair{double(p.xn) / double(p.d), double(p.yn) / double(p.d)};
+    };
+    std::unordered_map<uint64_t, std::vector<ExactPoint>> cells;
+    for (const std::vector<Piece>& loop : b.loops)
+        for (const Piece& p : loop) {
+            const auto [x, y] = units(p.from);
+            std::vector<ExactPoint>& here = cells[cell_of(x, y)];
+            if (std::find(here.begin(), here.end(), p.from) == here.end())
+                here.push_back(p.from);
+        }
+    for (const std::vector<Piece>& loop : b.loops)
+        for (const Piece& p : loop) {
+            // One edge seen from both sides has a subsector on each: no third one touches it.
+            const PlaceCorners& place = on_place[p.place];
+            if (place.more < 0 && place.ways == 3)
+                continue;
+            const ExactLine& key = b.places[p.place];
+            const auto [x1, y1] = units(p.from);
+            const auto [x2, y2] = units(p.to);
+            const bool forward = before(p.from, p.to, key);
+            const ExactPoint& first = forward ? p.from : p.to;
+            const ExactPoint& last = forward ? p.to : p.from;
+            for (auto cx = int32_t(std::floor(std::min(x1, x2) / kCell));
+                 cx <= int32_t(std::floor(std::max(x1, x2) / kCell)); ++cx)
+                for (auto cy = int32_t(std::floor(std::min(y1, y2) / kCell));
+                     cy <= int32_t(std::floor(std::max(y1, y2) / kCell)); ++cy) {
+                    const auto found =
+                        cells.find(uint64_t(uint32_t(cx + 0x8000)) << 32 | uint32_t(cy + 0x8000));
+                    if (found == cells.end())
+                        continue;
+                    for (const ExactPoint& q : found->second)
+                        if (side_of(q, key) == 0 && before(first, q, key) && before(q, last, key))
+                            note_corner(on_place[p.place], q);
+                }
         }
     if (lists.empty())
         return;
