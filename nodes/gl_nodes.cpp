@@ -721,9 +721,10 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
 GlNodes assemble_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
     GlNodes gl = build_tree(tree, map, limits);
     if (gl.why_not == "bound")
-        gl.why_not = "its node tree has more than " + std::to_string(limits.leaves) + " leaves, " +
-                     std::to_string(limits.gl_segs) +
-                     " GL segs or leaves too deep to carry; the engine builds its own tree for "
+        gl.why_not = "its node tree has more than " + std::to_string(limits.leaves) +
+                     " leaves or " + std::to_string(limits.gl_segs) +
+                     " GL segs, or takes more than " + std::to_string(limits.path_steps) +
+                     " steps to cut, past what is carried; the engine builds its own tree for "
                      "the text map, whose sectors of points may differ";
     else if (gl.lump.empty())
         gl.why_not = "its node tree cannot be carried as closed GL subsectors (" + gl.why_not +

@@ -12,7 +12,7 @@
 struct GlLimits {
     uint64_t leaves = 1u << 20;
     uint64_t gl_segs = 1u << 22;    // segs and minisegs
-    uint64_t path_steps = 1u << 26; // the partitions met on the ways from the root to the leaves
+    uint64_t path_steps = 1u << 26; // corners of node regions cut on the way to the leaves
 };
 
 struct GlNodes {
