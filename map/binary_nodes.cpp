@@ -15,8 +15,9 @@ constexpr std::size_t kV4SegSize = 16, kV4LeafSize = 6, kV4NodeSize = 32;
 constexpr std::string_view kV4Signature("xNd4\0\0\0\0", 8);
 constexpr std::array<std::string_view, 6> kGlSignatures = {"XGLN", "ZGLN", "XGL2",
                                                            "ZGL2", "XGL3", "ZGL3"};
-// A compressed tree inflates to no more than this: nothing real comes near it.
-constexpr std::size_t kMostInflated = std::size_t(1) << 28;
+// A compressed tree inflates to no more than this many times its size, and 64 KiB: node data
+// compresses two or three times, and hostile data cannot grow the output without end.
+constexpr std::size_t kMostInflation = 16, kInflationAllowance = 1 << 16;
 
 const LumpEntry* lump(const MapLumps& lumps, MapLump place) {
     return lumps[place] ? &*lumps[place] : nullptr;
@@ -261,7 +262,13 @@ MapNodes read_map_nodes(InputFile& in, const MapLumps& lumps, const MapGeometry&
     if (starts_with(node_bytes, "XNOD") || starts_with(node_bytes, "ZNOD")) {
         std::string body = node_bytes.substr(4);
         if (node_bytes[0] == 'Z') {
-            std::optional<std::string> inflated = inflate_bytes(body, kMostInflated);
+            bool too_large = false;
+            std::optional<std::string> inflated =
+                inflate_bytes(body, kMostInflation * body.size() + kInflationAllowance, &too_large);
+            if (too_large)
+                found.unsayable = "its compressed nodes inflate to more than " +
+                                  std::to_string(kMostInflation) +
+                                  " times their size, past what is carried";
             if (!inflated)
                 return found;
             body = std::move(*inflated);

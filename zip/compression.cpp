@@ -145,7 +145,7 @@ Deflated deflate_onto(InputFile& from, int64_t size, OutputFile& out) {
     return result;
 }
 
-std::optional<std::string> inflate_bytes(std::string_view data, std::size_t most) {
+std::optional<std::string> inflate_bytes(std::string_view data, std::size_t most, bool* too_large) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return std::nullopt;
@@ -166,6 +166,8 @@ std::optional<std::string> inflate_bytes(std::string_view data, std::size_t most
             break;
     }
     inflateEnd(&stream);
+    if (too_large)
+        *too_large = out.size() > most;
     if (status != Z_STREAM_END || out.size() > most)
         return std::nullopt;
     return out;

@@ -39,5 +39,6 @@ struct Deflated {
 Deflated deflate_onto(InputFile& from, int64_t size, OutputFile& out);
 
 // A zlib stream held in memory, inflated whole; none when it is broken, unfinished or would
-// inflate to more than most bytes.
-std::optional<std::string> inflate_bytes(std::string_view data, std::size_t most);
+// inflate to more than most bytes (then too_large, when given, is set).
+std::optional<std::string> inflate_bytes(std::string_view data, std::size_t most,
+                                         bool* too_large = nullptr);

@@ -293,6 +293,20 @@ TEST(NodeLumps, BlockmapReadOnlyWhenItPassesTheEnginesChecks) {
     }
 }
 
+// Compressed nodes that inflate out of all proportion are not carried, and the map says so.
+TEST(NodeLumps, CompressedNodesInflatingTooFar) {
+    NodeMap m = two_rooms();
+    m.nodes = "ZNOD" + zlib_of(extended_body(m) + std::string(1 << 20, '\0'));
+    const Conversion out = convert_bytes(wad_of(m), {"-engine"});
+    EXPECT_EQ(out.run.status, 0);
+    EXPECT_EQ(names_of(out.output),
+              (std::vector<std::string>{"MAP01", "TEXTMAP", "REJECT", "ENDMAP"}));
+    EXPECT_NE(out.run.err.find("note: MAP01: the engine builds its own node tree for the text "
+                               "map, as its compressed nodes inflate to more than 16 times"),
+              std::string::npos)
+        << out.run.err;
+}
+
 // Hostile trees cannot make the output grow without end: past a bound, no GL nodes and a note.
 TEST(NodeLumps, BoundOnTheTree) {
     const NodeMap m = two_rooms();
