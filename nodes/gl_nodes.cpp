@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -57,6 +56,7 @@ struct Builder {
     std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
     std::vector<std::vector<Piece>> loops; // by leaf
     std::string why_not;
+    bool past_bound = false; // why_not is then empty: the bound's note says it all
     // Room reused from leaf to leaf.
     std::vector<Corner> scratch;
     std::vector<uint8_t> placed;
@@ -332,7 +332,7 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
         for (uint32_t c = 0; c < 2; ++c) {
             steps += region.size();
             if (steps > b.limits.path_steps) {
-                b.why_not = "bound";
+                b.past_bound = true;
                 return false;
             }
             // A partition of no length sends every point to child 0. The second child takes
@@ -526,11 +526,13 @@ int16_t whole_ceil(int32_t v) {
         v >= 0 ? (int64_t(v) + 65535) / 65536 : -(-int64_t(v) / 65536), -32768, 32767));
 }
 
-GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
+// The lump, or why it cannot be written; past_bound when a bound on the work stands in the way.
+GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits,
+                   bool& past_bound) {
     GlNodes result;
-    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (tree.leaves.size() > limits.leaves) {
-        result.why_not = "bound";
+        past_bound = true;
         return result;
     }
     int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
@@ -553,6 +555,7 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     };
     if (!build_loops(b, box)) {
         result.why_not = b.why_not;
+        past_bound = b.past_bound;
         return result;
     }
     split_at_corners(b);
@@ -606,7 +609,7 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         }
         counts.push_back(uint32_t(count));
         if (segs.size() > limits.gl_segs) {
-            result.why_not = "bound";
+            past_bound = true;
             return result;
         }
     }
@@ -716,20 +719,25 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     return result;
 }
 
+std::string uncarried(const std::string& why) {
+    return "its node tree cannot be carried as closed GL subsectors (" + why +
+           "); the engine builds its own tree for the text map, whose sectors of points may "
+           "differ";
+}
+
 } // namespace
 
 GlNodes assemble_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
-    GlNodes gl = build_tree(tree, map, limits);
-    if (gl.why_not == "bound")
+    bool past_bound = false;
+    GlNodes gl = build_tree(tree, map, limits, past_bound);
+    if (past_bound)
         gl.why_not = "its node tree has more than " + std::to_string(limits.leaves) +
                      " leaves or " + std::to_string(limits.gl_segs) +
                      " GL segs, or takes more than " + std::to_string(limits.path_steps) +
                      " steps to cut, past what is carried; the engine builds its own tree for "
                      "the text map, whose sectors of points may differ";
     else if (gl.lump.empty())
-        gl.why_not = "its node tree cannot be carried as closed GL subsectors (" + gl.why_not +
-                     "); the engine builds its own tree for the text map, whose sectors of "
-                     "points may differ";
+        gl.why_not = uncarried(gl.why_not);
     else
         gl.why_not.clear();
     return gl;
@@ -742,9 +750,7 @@ GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlL
         const std::string fault = check_gl_nodes(gl.lump, map);
         if (!fault.empty()) {
             gl.lump.clear();
-            gl.why_not = "its node tree cannot be carried as closed GL subsectors (" + fault +
-                         "); the engine builds its own tree for the text map, whose sectors of "
-                         "points may differ";
+            gl.why_not = uncarried(fault);
         }
     }
     return gl;
