@@ -362,121 +362,195 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     return true;
 }
 
+// Each distinct corner once, by number, so that corners compare and sort as numbers.
+struct CornerTable {
+    std::vector<ExactPoint> points;
+    std::vector<uint32_t> slots; // open addressing over points, kFree where none
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    explicit CornerTable(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < 2 * expected)
+            size *= 2;
+        slots.assign(size, kFree);
+        points.reserve(expected);
+    }
+    uint32_t number(const ExactPoint& p) {
+        uint64_t h = uint64_t(p.xn) * 0x9E3779B97F4A7C15u ^ uint64_t(p.yn) * 0xC2B2AE3D27D4EB4Fu ^
+                     uint64_t(p.d) * 0x165667B19E3779F9u;
+        h ^= h >> 29;
+        for (std::size_t i = h & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i] == kFree) {
+                if (2 * (points.size() + 1) > slots.size()) {
+                    grow();
+                    return number(p);
+                }
+                slots[i] = uint32_t(points.size());
+                points.push_back(p);
+                return slots[i];
+            }
+            if (points[slots[i]] == p)
+                return slots[i];
+        }
+    }
+    void grow() {
+        std::vector<ExactPoint> old;
+        old.swap(points);
+        slots.assign(slots.size() * 2, kFree);
+        for (const ExactPoint& p : old)
+            number(p);
+    }
+};
+
 // Splits every edge where a corner of another subsector lies on it, so that both sides of each
 // shared edge have the same corners.
 void split_at_corners(Builder& b) {
-    // The corners on each place, each once. Most places hold one edge seen from both sides, two
-    // corners kept in place; the others' corners go to a list of their own, sorted along it.
-    struct PlaceCorners {
-        ExactPoint two[2];
-        uint8_t count = 0;
-        uint8_t ways = 0;  // 1: an edge runs along the place's line, 2: one runs against it
-        int32_t more = -1; // into lists
-    };
-    std::vector<PlaceCorners> on_place(b.places.size());
-    std::vector<std::vector<ExactPoint>> lists;
-    auto note_corner = [&](PlaceCorners& place, const ExactPoint& p) {
-        if (place.more >= 0) {
-            std::vector<ExactPoint>& list = lists[std::size_t(place.more)];
-            if (std::find(list.begin(), list.end(), p) == list.end())
-                list.push_back(p);
-            return;
-        }
-        for (uint8_t i = 0; i < place.count; ++i)
-            if (place.two[i] == p)
-                return;
-        if (place.count < 2) {
-            place.two[place.count++] = p;
-            return;
-        }
-        place.more = int32_t(lists.size());
-        lists.push_back({place.two[0], place.two[1], p});
-    };
+    std::size_t pieces = 0;
+    for (const std::vector<Piece>& loop : b.loops)
+        pieces += loop.size();
+    CornerTable table(pieces);
+    // Every place's corners, each once, and which ways its edges run: 1 along the place's
+    // line, 2 against it.
+    std::vector<std::pair<uint32_t, uint32_t>> on_place; // (place, corner)
+    on_place.reserve(2 * pieces);
+    std::vector<uint8_t> ways(b.places.size(), 0);
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
-            PlaceCorners& place = on_place[p.place];
-            note_corner(place, p.from);
-            note_corner(place, p.to);
-            place.ways |= before(p.from, p.to, b.places[p.place]) ? 1 : 2;
+            on_place.push_back({p.place, table.number(p.from)});
+            on_place.push_back({p.place, table.number(p.to)});
+            ways[p.place] |= before(p.from, p.to, b.places[p.place]) ? 1 : 2;
         }
+    // By place, counted first, each place's few corners sorted and made unique in place:
+    // place k's corners are along[place_start[k] .. place_start[k] + corners_on[k]).
+    std::vector<uint32_t> place_start(b.places.size() + 1), corners_on(b.places.size()), along;
+    auto settle = [&] {
+        std::fill(place_start.begin(), place_start.end(), 0);
+        for (const auto& [where, corner] : on_place)
+            ++place_start[where + 1];
+        for (std::size_t k = 1; k < place_start.size(); ++k)
+            place_start[k] += place_start[k - 1];
+        along.resize(on_place.size());
+        std::vector<uint32_t> fill(place_start.begin(), place_start.end() - 1);
+        for (const auto& [where, corner] : on_place)
+            along[fill[where]++] = corner;
+        for (std::size_t k = 0; k + 1 < place_start.size(); ++k) {
+            const auto first = along.begin() + place_start[k];
+            const auto last = along.begin() + place_start[k + 1];
+            std::sort(first, last);
+            corners_on[k] = uint32_t(std::unique(first, last) - first);
+        }
+    };
+    settle();
+
     // A corner of a subsector that only touches another's edge, its own edges going elsewhere,
     // lies on that edge all the same: found by 64-unit cells, tested exactly.
     constexpr double kCell = 64;
-    auto cell_of = [&](double x, double y) {
-        return uint64_t(uint32_t(int32_t(std::floor(x / kCell)) + 0x8000)) << 32 |
-               uint32_t(int32_t(std::floor(y / kCell)) + 0x8000);
+    const std::vector<ExactPoint>& points = table.points;
+    std::vector<double> px(points.size()), py(points.size());
+    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        px[i] = double(points[i].xn) / double(points[i].d);
+        py[i] = double(points[i].yn) / double(points[i].d);
+        min_x = i == 0 ? px[i] : std::min(min_x, px[i]);
+        min_y = i == 0 ? py[i] : std::min(min_y, py[i]);
+        max_x = i == 0 ? px[i] : std::max(max_x, px[i]);
+        max_y = i == 0 ? py[i] : std::max(max_y, py[i]);
+    }
+    const auto columns = std::size_t((max_x - min_x) / kCell) + 1;
+    const auto rows = std::size_t((max_y - min_y) / kCell) + 1;
+    auto column = [&](double x) {
+        return std::size_t(std::clamp((x - min_x) / kCell, 0.0, double(columns - 1)));
     };
-    auto units = [](const ExactPoint& p) {
-        return std::pair{double(p.xn) / double(p.d), double(p.yn) / double(p.d)};
+    auto row = [&](double y) {
+        return std::size_t(std::clamp((y - min_y) / kCell, 0.0, double(rows - 1)));
     };
-    std::unordered_map<uint64_t, std::vector<ExactPoint>> cells;
-    for (const std::vector<Piece>& loop : b.loops)
-        for (const Piece& p : loop) {
-            const auto [x, y] = units(p.from);
-            std::vector<ExactPoint>& here = cells[cell_of(x, y)];
-            if (std::find(here.begin(), here.end(), p.from) == here.end())
-                here.push_back(p.from);
-        }
+    // The corners by cell, counted first: cell c holds in_cell[cell_start[c] .. cell_start[c+1]).
+    std::vector<uint32_t> cell_start(columns * rows + 1, 0), in_cell(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        ++cell_start[column(px[i]) * rows + row(py[i]) + 1];
+    for (std::size_t c = 1; c < cell_start.size(); ++c)
+        cell_start[c] += cell_start[c - 1];
+    {
+        std::vector<uint32_t> fill(cell_start.begin(), cell_start.end() - 1);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            in_cell[fill[column(px[i]) * rows + row(py[i])]++] = uint32_t(i);
+    }
+    const std::size_t noted = on_place.size();
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
             // One edge seen from both sides has a subsector on each: no third one touches it.
-            const PlaceCorners& place = on_place[p.place];
-            if (place.more < 0 && place.ways == 3)
+            if (corners_on[p.place] <= 2 && ways[p.place] == 3)
                 continue;
             const ExactLine& key = b.places[p.place];
-            const auto [x1, y1] = units(p.from);
-            const auto [x2, y2] = units(p.to);
             const bool forward = before(p.from, p.to, key);
             const ExactPoint& first = forward ? p.from : p.to;
             const ExactPoint& last = forward ? p.to : p.from;
-            for (auto cx = int32_t(std::floor(std::min(x1, x2) / kCell));
-                 cx <= int32_t(std::floor(std::max(x1, x2) / kCell)); ++cx)
-                for (auto cy = int32_t(std::floor(std::min(y1, y2) / kCell));
-                     cy <= int32_t(std::floor(std::max(y1, y2) / kCell)); ++cy) {
-                    const auto found =
-                        cells.find(uint64_t(uint32_t(cx + 0x8000)) << 32 | uint32_t(cy + 0x8000));
-                    if (found == cells.end())
-                        continue;
-                    for (const ExactPoint& q : found->second)
-                        if (side_of(q, key) == 0 && before(first, q, key) && before(q, last, key))
-                            note_corner(on_place[p.place], q);
-                }
+            const double x1 = double(p.from.xn) / double(p.from.d);
+            const double y1 = double(p.from.yn) / double(p.from.d);
+            const double x2 = double(p.to.xn) / double(p.to.d);
+            const double y2 = double(p.to.yn) / double(p.to.d);
+            // Only a corner the doubles put nearly on the line is tested exactly.
+            const double a = double(key.a), bb = double(key.b), c = double(key.c);
+            const double slack = 1e-9 * (std::abs(a) + std::abs(bb)) * 65536 + 1e-9 * std::abs(c);
+            const std::size_t c1 = column(std::min(x1, x2) - 1e-6);
+            const std::size_t c2 = column(std::max(x1, x2) + 1e-6);
+            const std::size_t r1 = row(std::min(y1, y2) - 1e-6);
+            const std::size_t r2 = row(std::max(y1, y2) + 1e-6);
+            for (std::size_t cx = c1; cx <= c2; ++cx)
+                for (std::size_t cy = r1; cy <= r2; ++cy)
+                    for (uint32_t k = cell_start[cx * rows + cy];
+                         k < cell_start[cx * rows + cy + 1]; ++k) {
+                        const uint32_t q = in_cell[k];
+                        if (std::abs(a * px[q] + bb * py[q] - c) > slack)
+                            continue;
+                        const ExactPoint& at = points[q];
+                        if (side_of(at, key) == 0 && before(first, at, key) &&
+                            before(at, last, key))
+                            on_place.push_back({p.place, q});
+                    }
         }
-    if (lists.empty())
-        return;
-    for (std::size_t k = 0; k < on_place.size(); ++k)
-        if (on_place[k].more >= 0) {
+    if (on_place.size() > noted)
+        settle();
+    // Each place's corners in order along it, where there are more than an edge's two.
+    bool any_more = false;
+    for (std::size_t k = 0; k < b.places.size(); ++k)
+        if (corners_on[k] > 2) {
+            any_more = true;
             const ExactLine& key = b.places[k];
-            std::vector<ExactPoint>& points = lists[std::size_t(on_place[k].more)];
-            std::sort(points.begin(), points.end(),
-                      [&](const ExactPoint& p, const ExactPoint& q) { return before(p, q, key); });
+            std::sort(along.begin() + place_start[k],
+                      along.begin() + place_start[k] + corners_on[k],
+                      [&](uint32_t p, uint32_t q) { return before(points[p], points[q], key); });
         }
+    if (!any_more)
+        return;
     std::vector<Piece> split;
     for (std::vector<Piece>& loop : b.loops) {
         if (std::none_of(loop.begin(), loop.end(),
-                         [&](const Piece& p) { return on_place[p.place].more >= 0; }))
+                         [&](const Piece& p) { return corners_on[p.place] > 2; }))
             continue;
         split.clear();
         for (const Piece& p : loop) {
-            if (on_place[p.place].more < 0) {
+            if (corners_on[p.place] <= 2) {
                 split.push_back(p); // nothing lies between its ends
                 continue;
             }
             const ExactLine& key = b.places[p.place];
-            const std::vector<ExactPoint>& points = lists[std::size_t(on_place[p.place].more)];
+            const auto begin = along.begin() + place_start[p.place];
+            const auto end = begin + corners_on[p.place];
             auto position = [&](const ExactPoint& q) {
-                return std::lower_bound(points.begin(), points.end(), q,
-                                        [&](const ExactPoint& x, const ExactPoint& y) {
-                                            return before(x, y, key);
+                return std::lower_bound(begin, end, q,
+                                        [&](uint32_t x, const ExactPoint& y) {
+                                            return before(points[x], y, key);
                                         }) -
-                       points.begin();
+                       begin;
             };
             const std::ptrdiff_t from = position(p.from), to = position(p.to);
             const std::ptrdiff_t step = from < to ? 1 : -1;
             ExactPoint at = p.from;
             for (std::ptrdiff_t i = from + step; i != to; i += step) {
-                split.push_back({at, points[std::size_t(i)], p.line, p.side, p.place});
-                at = points[std::size_t(i)];
+                const ExactPoint& next = points[begin[i]];
+                split.push_back({at, next, p.line, p.side, p.place});
+                at = next;
             }
             split.push_back({at, p.to, p.line, p.side, p.place});
         }
