@@ -2,6 +2,7 @@
 
 #include "driver/command_line.hpp"
 #include "driver/map_walk.hpp"
+#include "driver/node_prefetch.hpp"
 #include "driver/text_map_walk.hpp"
 #include "map/map_lumps.hpp"
 #include "map/map_scan.hpp"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -96,7 +98,7 @@ void copy_text_map(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& di
 
 void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& marker, int32_t& entries_done, TargetChoice choice,
-                    const WadLookups& wad, Console& console) {
+                    const WadLookups& wad, NodePrefetch* prefetch, Console& console) {
     say(console, std::string(name_text(marker.name)) + " map found\n");
     console.map = name_text(marker.name);
     const bool as_engine_loads = rules_of(choice.target).as_engine_loads;
@@ -117,7 +119,9 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     CarriedLumps carried = convert_map(out, cursor, marker, entries_done, choice, wad, console);
     append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
     if (as_engine_loads)
-        write_node_lumps(out, *cursor.in, directory, carried, console);
+        write_node_lumps(out, *cursor.in, directory, carried,
+                         take_node_work(prefetch, *cursor.in, carried.lumps, carried.format),
+                         console);
     if (carried.behavior_entry)
         copy_and_list(out, *cursor.in, directory, *carried.behavior_entry, make_name("BEHAVIOR"),
                       console);
@@ -135,7 +139,7 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
 
 void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& entry, int32_t& entries_done, TargetChoice choice,
-                    const WadLookups& wad, Console& console) {
+                    const WadLookups& wad, NodePrefetch* prefetch, Console& console) {
     const std::string_view name = name_text(entry.name);
     const bool marker = passes_marker_test(name);
     // Map lumps that a map's walk did not take are still that map's, in warnings.
@@ -149,7 +153,8 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
         if (what_marker_opens(cursor) == Opens::Nothing)
             copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
         else
-            convert_marker(out, cursor, directory, entry, entries_done, choice, wad, console);
+            convert_marker(out, cursor, directory, entry, entries_done, choice, wad, prefetch,
+                           console);
         ++entries_done;
         return;
     }
@@ -159,7 +164,7 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
         warn(console, name,
              "left out of the output with its " + std::to_string(entry.size) + " bytes of data");
     if (marker)
-        convert_marker(out, cursor, directory, entry, entries_done, choice, wad, console);
+        convert_marker(out, cursor, directory, entry, entries_done, choice, wad, prefetch, console);
     ++entries_done;
 }
 
@@ -237,6 +242,11 @@ int write_converted_wad(InputFile& in, OutputFile& out, TargetChoice choice, Con
     if (choice.target == Target::Engine && !choice.game_given && !wad.strife_hint.empty())
         input_note(console, wad.strife_hint + "; give -game strife to convert its maps as the "
                                               "Strife game loads them");
+    std::unique_ptr<NodePrefetch> prefetch;
+    if (rules_of(choice.target).as_engine_loads) {
+        prefetch = std::make_unique<NodePrefetch>();
+        start_node_prefetch(*prefetch, cursor, rules_of(choice.target).walk);
+    }
     OutputDirectory directory;
     int32_t entries_done = 0;
     LumpEntry entry;
@@ -246,7 +256,8 @@ int write_converted_wad(InputFile& in, OutputFile& out, TargetChoice choice, Con
             copy_carried_run(out, cursor, directory, entry, header.numlumps - entries_done,
                              entries_done, console);
         else
-            directory_step(out, cursor, directory, entry, entries_done, choice, wad, console);
+            directory_step(out, cursor, directory, entry, entries_done, choice, wad, prefetch.get(),
+                           console);
     }
 
     if (in.error == 0 && out.error == 0) {

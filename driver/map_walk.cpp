@@ -147,22 +147,33 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
     return carried;
 }
 
+NodeWork make_node_work(InputFile& in, const MapLumps& lumps, MapFormat format) {
+    NodeWork work;
+    work.map = read_map_geometry(in, lumps, format == MapFormat::Hexen);
+    // A line of no length makes the engine build its own tree for either map.
+    if (!has_zero_length_line(work.map))
+        work.nodes = read_map_nodes(in, lumps, work.map);
+    if (work.nodes.source == TreeSource::Tree)
+        work.gl = build_gl_nodes(work.nodes.tree, work.map);
+    work.nodes.tree = {};
+    return work;
+}
+
 void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory,
-                      CarriedLumps& carried, Console& console) {
+                      CarriedLumps& carried, const NodeWork& work, Console& console) {
     const MapLumps& lumps = carried.lumps;
-    const MapGeometry map = read_map_geometry(in, lumps, carried.format == MapFormat::Hexen);
+    const MapGeometry& map = work.map;
+    const MapNodes& nodes = work.nodes;
     auto append = [&](std::string_view name, const std::string& bytes) {
         append_entry(directory, make_name(name), out.position, int64_t(bytes.size()));
         write_bytes(out, bytes.data(), bytes.size());
     };
-    // A line of no length makes the engine build its own tree for either map.
-    const MapNodes nodes = has_zero_length_line(map) ? MapNodes{} : read_map_nodes(in, lumps, map);
     bool carried_tree = false;
     if (nodes.source == TreeSource::GlLump) {
         copy_and_list(out, in, directory, *nodes.gl_lump, make_name("ZNODES"), console);
         carried_tree = true;
     } else if (nodes.source == TreeSource::Tree) {
-        const GlNodes gl = build_gl_nodes(nodes.tree, map);
+        const GlNodes& gl = work.gl;
         if (!gl.lump.empty())
             append("ZNODES", gl.lump);
         else

@@ -1,7 +1,9 @@
 // Walks one map's lumps and writes its TEXTMAP text.
 #pragma once
 
+#include "map/binary_nodes.hpp"
 #include "map/map_records.hpp"
+#include "nodes/gl_nodes.hpp"
 #include "targets/first_read.hpp"
 #include "targets/map_context.hpp"
 #include "targets/target.hpp"
@@ -30,10 +32,19 @@ struct CarriedLumps {
     MapFormat format = MapFormat::Doom;
 };
 
+// What a binary map's node lumps are made from: its lines and tree as read, and the GL nodes
+// built of them. Made from the input alone, so that another thread can make it ahead.
+struct NodeWork {
+    MapGeometry map;
+    MapNodes nodes; // its tree dropped once built
+    GlNodes gl;
+};
+NodeWork make_node_work(InputFile& in, const MapLumps& lumps, MapFormat format);
+
 // The engine targets: after the TEXTMAP, the binary map's own tree as GL nodes (ZNODES), its
 // BLOCKMAP and its REJECT, each where the engine reads it for the binary map.
 void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory,
-                      CarriedLumps& carried, Console& console);
+                      CarriedLumps& carried, const NodeWork& work, Console& console);
 
 // The cursor stands just after the map's marker. Writes the TEXTMAP text at the output's
 // position, adds the lumps consumed to entries_done, and leaves the cursor on the first

@@ -63,10 +63,13 @@ struct Builder {
     std::vector<Span> spans;
 };
 
-uint32_t add_line(Builder& b, const ExactLine& l) {
+uint32_t add_line(Builder& b, const ExactLine& l, const ExactLine& key) {
     b.lines.push_back(l);
-    b.keys.push_back(undirected(l));
+    b.keys.push_back(key);
     return uint32_t(b.lines.size() - 1);
+}
+uint32_t add_line(Builder& b, const ExactLine& l) {
+    return add_line(b, l, undirected(l));
 }
 
 uint32_t place(Builder& b, uint32_t line) {
@@ -314,11 +317,18 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     for (uint32_t n = 0; n < nodes; ++n) {
         const TreeNode& node = b.tree.nodes[n];
         const ExactLine l = line_through(node.x, node.y, node.dx, node.dy);
-        half[n * 2] = add_line(b, l);
-        half[n * 2 + 1] = add_line(b, reversed(l));
+        const ExactLine key = undirected(l);
+        half[n * 2] = add_line(b, l, key);
+        half[n * 2 + 1] = add_line(b, reversed(l), key);
     }
-    for (const TreeSeg& seg : b.tree.segs)
-        b.seg_lines.push_back(add_line(b, line_of_seg(b.map, seg)));
+    // One line for all the segs on one side of a linedef.
+    std::vector<uint32_t> line_of_side(b.map.lines.size() * 2, kNone);
+    for (const TreeSeg& seg : b.tree.segs) {
+        uint32_t& line = line_of_side[std::size_t(seg.line) * 2 + (seg.side != 0)];
+        if (line == kNone)
+            line = add_line(b, line_of_seg(b.map, seg));
+        b.seg_lines.push_back(line);
+    }
     b.loops.resize(b.tree.leaves.size());
     std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
     std::vector<std::pair<uint32_t, std::vector<Corner>>> stack;

@@ -1,0 +1,139 @@
+#include "driver/node_prefetch.hpp"
+
+#include "wad/names.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+bool same_entry(const std::optional<LumpEntry>& a, const std::optional<LumpEntry>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (a->offset == b->offset && a->size == b->size && a->name.chars == b->name.chars));
+}
+
+bool same_lumps(const MapLumps& a, const MapLumps& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same_entry(a[i], b[i]))
+            return false;
+    return true;
+}
+
+MapFormat format_of(const MapLumps& lumps) {
+    return lumps[kBehavior] ? MapFormat::Hexen : MapFormat::Doom;
+}
+
+void make_jobs(NodePrefetch& p) {
+    // Reads go through a window of the thread's own over the shared handle, which is read at
+    // absolute positions. One that fails leaves the job to the conversion, which then reports
+    // the failure as it would have.
+    InputFile in;
+    in.file = p.in->file;
+    in.path = p.in->path;
+    in.size = p.in->size;
+    std::unique_lock lock(p.mutex);
+    for (;;) {
+        p.changed.wait(lock, [&] {
+            return p.stopping || p.next >= p.jobs.size() || p.next < p.taken + p.ahead;
+        });
+        if (p.stopping || p.next >= p.jobs.size())
+            return;
+        NodeJob& job = p.jobs[p.next++];
+        if (job.state != NodeJob::State::Waiting)
+            continue; // the conversion made it itself
+        job.state = NodeJob::State::Running;
+        const MapLumps lumps = job.lumps;
+        lock.unlock();
+        NodeWork work;
+        bool made = false;
+        try {
+            work = make_node_work(in, lumps, format_of(lumps));
+            made = in.error == 0;
+        } catch (...) {
+            made = false; // the conversion makes it again, and meets the failure itself
+        }
+        in.error = 0;
+        lock.lock();
+        job.work = std::move(work);
+        job.state = made ? NodeJob::State::Done : NodeJob::State::Failed;
+        p.changed.notify_all();
+    }
+}
+
+} // namespace
+
+NodePrefetch::~NodePrefetch() {
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+void start_node_prefetch(NodePrefetch& p, const DirectoryCursor& start, MapWalk walk) {
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors < 2)
+        return;
+    p.in = start.in;
+    DirectoryCursor cursor = start;
+    LumpEntry entry, next;
+    while (read_entry(cursor, entry)) {
+        if (!passes_marker_test(name_text(entry.name)))
+            continue;
+        const int64_t after = cursor.index;
+        if (!read_entry(cursor, next))
+            break;
+        cursor.index = after;
+        const std::string_view name = name_text(next.name);
+        if (name == "TEXTMAP" || !name_contains(name, kMapLumpOrder[kThings]))
+            continue;
+        const MapScan scan = scan_map(cursor, walk);
+        if (scan.lumps[kLinedefs])
+            p.jobs.push_back({scan.lumps, NodeJob::State::Waiting, {}});
+        cursor.index = std::max(scan.end, after);
+    }
+    const std::size_t threads = std::min<std::size_t>({processors - 1, 16, p.jobs.size()});
+    p.ahead = 2 * threads;
+    try {
+        for (std::size_t i = 0; i < threads; ++i)
+            p.threads.emplace_back(make_jobs, std::ref(p));
+    } catch (const std::system_error&) {
+        // Fewer threads, or none: the conversion makes what they do not.
+    }
+}
+
+NodeWork take_node_work(NodePrefetch* p, InputFile& in, const MapLumps& lumps, MapFormat format) {
+    if (!p || p->threads.empty())
+        return make_node_work(in, lumps, format);
+    std::unique_lock lock(p->mutex);
+    std::size_t j = p->taken;
+    while (j < p->jobs.size() && !same_lumps(p->jobs[j].lumps, lumps))
+        ++j;
+    if (j == p->jobs.size()) {
+        lock.unlock();
+        return make_node_work(in, lumps, format);
+    }
+    // Maps the walk passed over are never asked for: their work goes.
+    for (std::size_t k = p->taken; k < j; ++k)
+        if (p->jobs[k].state == NodeJob::State::Done)
+            p->jobs[k].work = {};
+    p->taken = j + 1;
+    p->changed.notify_all();
+    NodeJob& job = p->jobs[j];
+    if (job.state == NodeJob::State::Waiting) {
+        job.state = NodeJob::State::Running;
+        lock.unlock();
+        return make_node_work(in, lumps, format);
+    }
+    p->changed.wait(lock, [&] {
+        return job.state == NodeJob::State::Done || job.state == NodeJob::State::Failed;
+    });
+    if (job.state == NodeJob::State::Failed) {
+        lock.unlock();
+        return make_node_work(in, lumps, format);
+    }
+    return std::move(job.work);
+}

@@ -1,0 +1,47 @@
+// The engine targets' node work made ahead: building a map's GL nodes costs several times what
+// writing its text costs, so other threads build the maps after the one being written, in
+// directory order, and the conversion takes each map's work when it reaches that map.
+#pragma once
+
+#include "driver/map_walk.hpp"
+#include "map/map_scan.hpp"
+#include "wad/directory.hpp"
+#include "wad/input_file.hpp"
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct NodeJob {
+    enum class State : uint8_t { Waiting, Running, Done, Failed };
+    MapLumps lumps;
+    State state = State::Waiting;
+    NodeWork work;
+};
+
+struct NodePrefetch {
+    const InputFile* in = nullptr; // its handle is shared; each thread reads through its own window
+    std::vector<NodeJob> jobs;     // the binary maps, in directory order
+    std::size_t next = 0;          // the next job a thread takes
+    std::size_t taken = 0;         // the jobs before it were taken or passed over
+    std::size_t ahead = 0;         // how many jobs past those may be made and held
+    bool stopping = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::thread> threads;
+
+    NodePrefetch() = default;
+    NodePrefetch(const NodePrefetch&) = delete;
+    NodePrefetch& operator=(const NodePrefetch&) = delete;
+    ~NodePrefetch(); // lets the jobs being made finish, then ends the threads
+};
+
+// Finds the binary maps from the cursor on, as the directory walk will meet them, and starts
+// building them where the machine has more than one processor.
+void start_node_prefetch(NodePrefetch& prefetch, const DirectoryCursor& cursor, MapWalk walk);
+
+// The node work of the map whose walk took these lumps: made ahead when it was, else made here.
+NodeWork take_node_work(NodePrefetch* prefetch, InputFile& in, const MapLumps& lumps,
+                        MapFormat format);
