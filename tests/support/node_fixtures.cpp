@@ -25,7 +25,7 @@ std::string node_record(int x, int y, int dx, int dy, const Box& right, const Bo
     return le16(x) + le16(y) + le16(dx) + le16(dy) + boxes(right, left) + le16(c0) + le16(c1);
 }
 
-std::string wad_of(const NodeMap& m) {
+std::vector<TestLump> lumps_of(const NodeMap& m, const std::string& marker) {
     MapData data;
     for (const auto& [x, y] : m.vertices)
         data.vertexes += vertex_record(x, y);
@@ -40,7 +40,7 @@ std::string wad_of(const NodeMap& m) {
         data.sectors += sector_record(0, 128, "FLOOR", "CEIL", 160, 0, 0);
     data.things = m.hexen ? hexen_thing_record(0, 64, 64, 0, 0, 1, 7, 0, {})
                           : doom_thing_record(64, 64, 0, 1, 7);
-    std::vector<TestLump> lumps = {{"MAP01", ""},
+    std::vector<TestLump> lumps = {{marker, ""},
                                    {"THINGS", data.things},
                                    {"LINEDEFS", data.linedefs},
                                    {"SIDEDEFS", data.sidedefs},
@@ -53,7 +53,11 @@ std::string wad_of(const NodeMap& m) {
                                    {"BLOCKMAP", m.blockmap}};
     if (m.hexen)
         lumps.push_back({"BEHAVIOR", std::string("ACS\0\x08\0\0\0\0\0\0\0", 12)});
-    return build_wad(lumps);
+    return lumps;
+}
+
+std::string wad_of(const NodeMap& m) {
+    return build_wad(lumps_of(m, "MAP01"));
 }
 
 std::string blockmap_of(int lines) {

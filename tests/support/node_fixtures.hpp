@@ -1,6 +1,8 @@
 // Binary maps with node lumps written record by record, for the node tests and the fuzz seeds.
 #pragma once
 
+#include "tests/support/wad_builder.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,8 @@ struct Box {
 std::string node_record(int x, int y, int dx, int dy, const Box& right, const Box& left, int c0,
                         int c1);
 std::string wad_of(const NodeMap& m);
+// Its lumps after the marker given, for WADs of several maps.
+std::vector<TestLump> lumps_of(const NodeMap& m, const std::string& marker);
 // A blockmap of one block listing every line.
 std::string blockmap_of(int lines);
 // Two square rooms side by side, sectors 0 and 1, sharing the two-sided line 3 at x = 128;
