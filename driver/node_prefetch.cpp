@@ -95,7 +95,7 @@ void start_node_prefetch(NodePrefetch& p, const DirectoryCursor& start, MapWalk 
             p.jobs.push_back({scan.lumps, NodeJob::State::Waiting, {}});
         cursor.index = std::max(scan.end, after);
     }
-    const std::size_t threads = std::min<std::size_t>({processors - 1, 16, p.jobs.size()});
+    const std::size_t threads = std::min<std::size_t>({processors - 1, 8, p.jobs.size()});
     p.ahead = 2 * threads;
     try {
         for (std::size_t i = 0; i < threads; ++i)
