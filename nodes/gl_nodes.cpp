@@ -28,6 +28,7 @@ struct Piece {
     uint32_t line; // kMiniseg for none
     uint8_t side;
     uint32_t place; // the undirected line it lies on, among the map's places
+    bool forward;   // it runs the way of its place's line
 };
 
 struct PlaceKey {
@@ -207,18 +208,19 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
     std::sort(spans.begin(), spans.end(),
               [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
     const uint32_t where = place(b, edge_line);
+    const bool forward = same_direction(edge, key);
     ExactPoint at = from;
     for (const Span& span : spans) {
         if (before(span.from, at, edge))
             return false; // segs over one another
         if (before(at, span.from, edge))
-            loop.push_back({at, span.from, kMiniseg, 0, where});
+            loop.push_back({at, span.from, kMiniseg, 0, where, forward});
         const TreeSeg& seg = b.tree.segs[span.seg];
-        loop.push_back({span.from, span.to, seg.line, seg.side, where});
+        loop.push_back({span.from, span.to, seg.line, seg.side, where, forward});
         at = span.to;
     }
     if (before(at, to, edge))
-        loop.push_back({at, to, kMiniseg, 0, where});
+        loop.push_back({at, to, kMiniseg, 0, where, forward});
     return true;
 }
 
@@ -424,11 +426,14 @@ void split_at_corners(Builder& b) {
     std::vector<std::pair<uint32_t, uint32_t>> on_place; // (place, corner)
     on_place.reserve(2 * pieces);
     std::vector<uint8_t> ways(b.places.size(), 0);
+    std::vector<std::pair<uint32_t, uint32_t>> ends; // each piece's two corners, loop by loop
+    ends.reserve(pieces);
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
-            on_place.push_back({p.place, table.number(p.from)});
-            on_place.push_back({p.place, table.number(p.to)});
-            ways[p.place] |= before(p.from, p.to, b.places[p.place]) ? 1 : 2;
+            ends.push_back({table.number(p.from), table.number(p.to)});
+            on_place.push_back({p.place, ends.back().first});
+            on_place.push_back({p.place, ends.back().second});
+            ways[p.place] |= p.forward ? 1 : 2;
         }
     // By place, counted first, each place's few corners sorted and made unique in place:
     // place k's corners are along[place_start[k] .. place_start[k] + corners_on[k]).
@@ -492,9 +497,10 @@ void split_at_corners(Builder& b) {
             if (corners_on[p.place] <= 2 && ways[p.place] == 3)
                 continue;
             const ExactLine& key = b.places[p.place];
-            const bool forward = before(p.from, p.to, key);
-            const ExactPoint& first = forward ? p.from : p.to;
-            const ExactPoint& last = forward ? p.to : p.from;
+            const ExactPoint& first = p.forward ? p.from : p.to;
+            const ExactPoint& last = p.forward ? p.to : p.from;
+            const auto known = along.begin() + place_start[p.place];
+            const auto known_end = known + corners_on[p.place];
             const double x1 = double(p.from.xn) / double(p.from.d);
             const double y1 = double(p.from.yn) / double(p.from.d);
             const double x2 = double(p.to.xn) / double(p.to.d);
@@ -513,6 +519,8 @@ void split_at_corners(Builder& b) {
                         const uint32_t q = in_cell[k];
                         if (std::abs(a * px[q] + bb * py[q] - c) > slack)
                             continue;
+                        if (std::binary_search(known, known_end, q))
+                            continue; // a corner the place has already
                         const ExactPoint& at = points[q];
                         if (side_of(at, key) == 0 && before(first, at, key) &&
                             before(at, last, key))
@@ -521,48 +529,75 @@ void split_at_corners(Builder& b) {
         }
     if (on_place.size() > noted)
         settle();
-    // Each place's corners in order along it, where there are more than an edge's two.
+    // Each place's corners in order along it, where there are more than an edge's two: rank
+    // gives a corner's place in that order, by its slot among the place's corners by number.
+    std::vector<uint32_t> rank(along.size(), 0), order, sorted(along.size(), 0);
+    std::vector<double> position;
     bool any_more = false;
-    for (std::size_t k = 0; k < b.places.size(); ++k)
-        if (corners_on[k] > 2) {
-            any_more = true;
-            const ExactLine& key = b.places[k];
-            std::sort(along.begin() + place_start[k],
-                      along.begin() + place_start[k] + corners_on[k],
-                      [&](uint32_t p, uint32_t q) { return before(points[p], points[q], key); });
+    for (std::size_t k = 0; k < b.places.size(); ++k) {
+        const uint32_t count = corners_on[k];
+        if (count <= 2)
+            continue;
+        any_more = true;
+        const ExactLine& key = b.places[k];
+        const uint32_t first = place_start[k];
+        position.resize(count);
+        order.resize(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const ExactPoint& q = points[along[first + i]];
+            position[i] =
+                (-double(key.b) * double(q.xn) + double(key.a) * double(q.yn)) / double(q.d);
+            order[i] = i;
         }
+        // As before() orders them, each position worked out once.
+        std::sort(order.begin(), order.end(), [&](uint32_t p, uint32_t q) {
+            if (position[p] < position[q] - 1e-3)
+                return true;
+            if (position[p] > position[q] + 1e-3)
+                return false;
+            const ExactPoint& x = points[along[first + p]];
+            const ExactPoint& y = points[along[first + q]];
+            return ::along(x, key) * y.d < ::along(y, key) * x.d;
+        });
+        for (uint32_t i = 0; i < count; ++i)
+            rank[first + order[i]] = i;
+        // The slots by rank, for the walk from one end of a piece to the other.
+        for (uint32_t i = 0; i < count; ++i)
+            order[i] = along[first + order[i]];
+        std::copy(order.begin(), order.end(), sorted.begin() + first);
+    }
     if (!any_more)
         return;
     std::vector<Piece> split;
+    std::size_t piece = 0;
     for (std::vector<Piece>& loop : b.loops) {
         if (std::none_of(loop.begin(), loop.end(),
-                         [&](const Piece& p) { return corners_on[p.place] > 2; }))
+                         [&](const Piece& p) { return corners_on[p.place] > 2; })) {
+            piece += loop.size();
             continue;
+        }
         split.clear();
         for (const Piece& p : loop) {
+            const auto [from_corner, to_corner] = ends[piece++];
             if (corners_on[p.place] <= 2) {
                 split.push_back(p); // nothing lies between its ends
                 continue;
             }
-            const ExactLine& key = b.places[p.place];
-            const auto begin = along.begin() + place_start[p.place];
+            const uint32_t first = place_start[p.place];
+            const auto begin = along.begin() + first;
             const auto end = begin + corners_on[p.place];
-            auto position = [&](const ExactPoint& q) {
-                return std::lower_bound(begin, end, q,
-                                        [&](uint32_t x, const ExactPoint& y) {
-                                            return before(points[x], y, key);
-                                        }) -
-                       begin;
+            auto ranked = [&](uint32_t corner) {
+                return std::ptrdiff_t(rank[first + (std::lower_bound(begin, end, corner) - begin)]);
             };
-            const std::ptrdiff_t from = position(p.from), to = position(p.to);
+            const std::ptrdiff_t from = ranked(from_corner), to = ranked(to_corner);
             const std::ptrdiff_t step = from < to ? 1 : -1;
             ExactPoint at = p.from;
             for (std::ptrdiff_t i = from + step; i != to; i += step) {
-                const ExactPoint& next = points[begin[i]];
-                split.push_back({at, next, p.line, p.side, p.place});
+                const ExactPoint& next = points[sorted[first + std::size_t(i)]];
+                split.push_back({at, next, p.line, p.side, p.place, p.forward});
                 at = next;
             }
-            split.push_back({at, p.to, p.line, p.side, p.place});
+            split.push_back({at, p.to, p.line, p.side, p.place, p.forward});
         }
         loop.swap(split);
     }
