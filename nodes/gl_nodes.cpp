@@ -225,7 +225,7 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
 }
 
 // The leaf's loop from its region as the partitions cut it.
-bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner> polygon) {
+bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     b.loops[leaf_index].clear();
     for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
@@ -289,7 +289,7 @@ bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& le
         if (!along && !polygon.empty())
             clip(polygon, b.lines, cut, scratch);
     }
-    return changed && build_loop(b, leaf, std::move(polygon));
+    return changed && build_loop(b, leaf, polygon);
 }
 
 // Every leaf's loop, its region cut by the partitions on the way from the root: each node's
@@ -333,13 +333,22 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     }
     b.loops.resize(b.tree.leaves.size());
     std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
-    std::vector<std::pair<uint32_t, std::vector<Corner>>> stack;
-    std::vector<Corner> scratch;
-    stack.push_back({root, box});
+    // The regions of the nodes still to cut, each in its own stretch of one pool of corners:
+    // the last pushed ends the pool, so popping it frees its stretch.
+    struct Region {
+        uint32_t node;
+        std::size_t begin, size;
+    };
+    std::vector<Corner> pool = box, region, part, scratch;
+    std::vector<Region> stack = {{root, 0, box.size()}};
     uint64_t steps = 0;
     while (!stack.empty()) {
-        auto [n, region] = std::move(stack.back());
+        const Region top = stack.back();
         stack.pop_back();
+        region.assign(pool.begin() + std::ptrdiff_t(top.begin),
+                      pool.begin() + std::ptrdiff_t(top.begin + top.size));
+        pool.resize(top.begin);
+        const uint32_t n = top.node;
         const TreeNode& node = b.tree.nodes[n];
         for (uint32_t c = 0; c < 2; ++c) {
             steps += region.size();
@@ -350,18 +359,23 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
             // A partition of no length sends every point to child 0. The second child takes
             // the region itself.
             const bool cuts = node.dx != 0 || node.dy != 0;
-            std::vector<Corner> part =
-                c == 1 ? (cuts ? std::move(region) : std::vector<Corner>{}) : region;
+            if (c == 0)
+                part = region;
+            else if (cuts)
+                part.swap(region);
+            else
+                part.clear();
             if (cuts)
                 clip(part, b.lines, half[n * 2 + c], scratch);
             const uint32_t child = node.child[c];
             if (!(child & kLeafChild)) {
-                stack.push_back({child, std::move(part)});
+                stack.push_back({child, pool.size(), part.size()});
+                pool.insert(pool.end(), part.begin(), part.end());
                 continue;
             }
             const uint32_t leaf = child & ~kLeafChild;
             reached[leaf] = 1;
-            if (!build_loop(b, leaf, std::move(part)) &&
+            if (!build_loop(b, leaf, part) &&
                 !build_loop_along(b, leaf, leaf_parent, node_parent, half, box))
                 return false;
         }
