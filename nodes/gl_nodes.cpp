@@ -388,6 +388,54 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     return true;
 }
 
+// Numbers by 64-bit keys, in one table of open addressing: a map's vertices and edges are
+// looked up hundreds of thousands of times, and a node-based map spends more on allocating.
+struct NumberByKey {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> numbers; // kNone where the slot is free
+    std::size_t used = 0;
+
+    explicit NumberByKey(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < 2 * expected)
+            size *= 2;
+        keys.assign(size, 0);
+        numbers.assign(size, kNone);
+    }
+    std::size_t slot(uint64_t key) const {
+        uint64_t h = key * 0x9E3779B97F4A7C15u;
+        h ^= h >> 31;
+        std::size_t i = h & (keys.size() - 1);
+        while (numbers[i] != kNone && keys[i] != key)
+            i = (i + 1) & (keys.size() - 1);
+        return i;
+    }
+    // The key's number, given it when it had none; and whether it was given now.
+    std::pair<uint32_t, bool> add(uint64_t key, uint32_t number) {
+        if (2 * (used + 1) > keys.size())
+            grow();
+        const std::size_t i = slot(key);
+        if (numbers[i] != kNone)
+            return {numbers[i], false};
+        keys[i] = key;
+        numbers[i] = number;
+        ++used;
+        return {number, true};
+    }
+    uint32_t find(uint64_t key) const { return numbers[slot(key)]; }
+    void grow() {
+        std::vector<uint64_t> old_keys(keys.size() * 2, 0);
+        std::vector<uint32_t> old_numbers(numbers.size() * 2, kNone);
+        old_keys.swap(keys);
+        old_numbers.swap(numbers);
+        used = 0;
+        for (std::size_t i = 0; i < old_keys.size(); ++i)
+            if (old_numbers[i] != kNone)
+                add(old_keys[i], old_numbers[i]);
+    }
+};
+
 // Each distinct corner once, by number, so that corners compare and sort as numbers.
 struct CornerTable {
     std::vector<ExactPoint> points;
@@ -695,24 +743,23 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     const std::vector<std::vector<Piece>>& loops = b.loops;
 
     // Vertices: the map's own where a corner stands on one, else new ones, one per place.
-    std::unordered_map<uint64_t, uint32_t> vertex_at;
-    vertex_at.reserve(map.x.size() + 4 * tree.segs.size());
+    NumberByKey vertex_at(map.x.size() + 4 * tree.segs.size());
     auto key_of = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
     for (std::size_t i = 0; i < map.x.size(); ++i)
-        vertex_at.try_emplace(key_of(map.x[i] * 65536, map.y[i] * 65536), uint32_t(i));
+        vertex_at.add(key_of(map.x[i] * 65536, map.y[i] * 65536), uint32_t(i));
     std::vector<std::pair<int32_t, int32_t>> added;
     std::vector<std::pair<int32_t, int32_t>> fixed_of(map.x.size());
     for (std::size_t i = 0; i < map.x.size(); ++i)
         fixed_of[i] = {map.x[i] * 65536, map.y[i] * 65536};
     auto vertex = [&](const ExactPoint& p) {
         const int32_t x = to_fixed(p.xn, p.d), y = to_fixed(p.yn, p.d);
-        auto [it, fresh] =
-            vertex_at.try_emplace(key_of(x, y), uint32_t(map.x.size() + added.size()));
+        const auto [number, fresh] =
+            vertex_at.add(key_of(x, y), uint32_t(map.x.size() + added.size()));
         if (fresh) {
             added.push_back({x, y});
             fixed_of.push_back({x, y});
         }
-        return it->second;
+        return number;
     };
     std::vector<GlSeg> segs;
     std::vector<uint32_t> counts, corners;
@@ -747,7 +794,7 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         }
     }
     // Partners: the neighbouring subsector's edge with the same ends the other way round.
-    std::unordered_map<uint64_t, uint32_t> edge_at;
+    NumberByKey edge_at(segs.size());
     std::size_t start = 0;
     for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
         for (std::size_t i = start; i < start + counts[leaf]; ++i) {
@@ -755,7 +802,7 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             const GlSeg& s = segs[i];
             if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
                 continue; // nothing lies behind a one-sided line
-            if (!edge_at.try_emplace(uint64_t(s.v1) << 32 | v2, uint32_t(i)).second) {
+            if (!edge_at.add(uint64_t(s.v1) << 32 | v2, uint32_t(i)).second) {
                 result.why_not = "two subsectors share an edge the same way round";
                 return result;
             }
@@ -769,8 +816,9 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             GlSeg& s = segs[i];
             if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
                 continue;
-            if (auto it = edge_at.find(uint64_t(v2) << 32 | s.v1); it != edge_at.end())
-                s.partner = it->second;
+            if (const uint32_t partner = edge_at.find(uint64_t(v2) << 32 | s.v1);
+                partner != NumberByKey::kNone)
+                s.partner = partner;
         }
         start += counts[leaf];
     }
