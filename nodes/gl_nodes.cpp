@@ -57,7 +57,8 @@ struct Builder {
     std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
     std::vector<std::vector<Piece>> loops; // by leaf
     std::string why_not;
-    bool past_bound = false; // why_not is then empty: the bound's note says it all
+    bool past_bound = false;   // why_not is then empty: the bound's note says it all
+    bool segs_overlap = false; // why the last edge could not be cut
     // Room reused from leaf to leaf.
     std::vector<Corner> scratch;
     std::vector<uint8_t> placed;
@@ -211,8 +212,10 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
     const bool forward = same_direction(edge, key);
     ExactPoint at = from;
     for (const Span& span : spans) {
-        if (before(span.from, at, edge))
-            return false; // segs over one another
+        if (before(span.from, at, edge)) {
+            b.segs_overlap = true;
+            return false;
+        }
         if (before(at, span.from, edge))
             loop.push_back({at, span.from, kMiniseg, 0, where, forward});
         const TreeSeg& seg = b.tree.segs[span.seg];
@@ -228,10 +231,13 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
 bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     b.loops[leaf_index].clear();
+    const bool stated_area = !polygon.empty();
     for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
         clip(polygon, b.lines, b.seg_lines[leaf.first + i], b.scratch);
     if (polygon.empty()) {
-        b.why_not = "leaf " + std::to_string(leaf_index) + " has no area";
+        b.why_not = stated_area
+                        ? "leaf " + std::to_string(leaf_index) + " lies wholly behind its own segs"
+                        : "the partitions leave leaf " + std::to_string(leaf_index) + " no area";
         return false;
     }
     std::vector<uint8_t>& placed = b.placed;
@@ -240,8 +246,12 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
     std::vector<Piece>& loop = b.loops[leaf_index];
     for (std::size_t i = 0; i < polygon.size(); ++i) {
         const ExactPoint& to = polygon[(i + 1) % polygon.size()].at;
+        b.segs_overlap = false;
         if (!cut_edge(b, leaf, polygon[i].at, to, polygon[i].line, placed, first_start, loop)) {
-            b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
+            b.why_not =
+                b.segs_overlap
+                    ? "two segs of leaf " + std::to_string(leaf_index) + " lie over one another"
+                    : "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
             return false;
         }
     }
@@ -375,9 +385,14 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
             }
             const uint32_t leaf = child & ~kLeafChild;
             reached[leaf] = 1;
-            if (!build_loop(b, leaf, part) &&
-                !build_loop_along(b, leaf, leaf_parent, node_parent, half, box))
-                return false;
+            if (!build_loop(b, leaf, part)) {
+                // When the second try fails too, the first one's reason is the leaf's own.
+                const std::string why = b.why_not;
+                if (!build_loop_along(b, leaf, leaf_parent, node_parent, half, box)) {
+                    b.why_not = why;
+                    return false;
+                }
+            }
         }
     }
     for (std::size_t leaf = 0; leaf < reached.size(); ++leaf)
@@ -711,7 +726,7 @@ int16_t whole_ceil(int32_t v) {
 GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits,
                    bool& past_bound) {
     GlNodes result;
-    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (tree.leaves.size() > limits.leaves) {
         past_bound = true;
         return result;

@@ -233,6 +233,55 @@ TEST(NodeLumps, RefusedNodesGiveNoTree) {
     }
 }
 
+// Leaves a node builder left that no closed convex subsector of some area can hold: the map
+// gets no ZNODES nor BLOCKMAP, and a note that says which leaf and why.
+TEST(NodeLumps, DegenerateLeavesGetANote) {
+    struct Case {
+        std::string what;
+        NodeMap map;
+        std::string why;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const std::string& what, auto change, const std::string& why) {
+        NodeMap m = two_rooms();
+        change(m);
+        cases.push_back({what, m, why});
+    };
+    const Box room_a = {128, 0, 0, 128}, room_b = {128, 0, 128, 256};
+    add(
+        "the same partition twice, a leaf on both its sides",
+        [&](NodeMap& m) {
+            m.segs += seg_record(3, 2, 3, 1);
+            m.ssectors += leaf_record(1, 8);
+            m.nodes = node_record(128, 0, 0, 128, room_b, room_b, 0x8001, 0x8002) +
+                      node_record(128, 0, 0, 128, room_b, room_a, 0, 0x8000);
+        },
+        "the partitions leave leaf 2 no area");
+    add(
+        "each room's leaf given the other's segs",
+        [](NodeMap& m) { m.ssectors = leaf_record(4, 4) + leaf_record(4, 0); },
+        "leaf 1 lies wholly behind its own segs");
+    add(
+        "a seg twice in one leaf",
+        [](NodeMap& m) {
+            m.segs += seg_record(2, 4, 4, 0);
+            m.ssectors = leaf_record(4, 0) + leaf_record(5, 4);
+        },
+        "two segs of leaf 1 lie over one another");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Conversion out = convert_bytes(wad_of(c.map), {"-engine"});
+        EXPECT_EQ(out.run.status, 0);
+        EXPECT_NE(out.run.err.find("mapquill: note: MAP01: its node tree cannot be carried as "
+                                   "closed GL subsectors (" +
+                                   c.why + ")"),
+                  std::string::npos)
+            << out.run.err;
+        EXPECT_EQ(names_of(out.output),
+                  (std::vector<std::string>{"MAP01", "TEXTMAP", "REJECT", "ENDMAP"}));
+    }
+}
+
 TEST(NodeLumps, RejectAsTheEngineKeepsIt) {
     struct Case {
         std::string what, reject, kept;
