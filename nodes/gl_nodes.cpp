@@ -291,9 +291,20 @@ bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& le
         bool along = false;
         for (uint32_t i = 0; i < l.count && !along; ++i) {
             const ExactLine& line = b.lines[b.seg_lines[l.first + i]];
+            const TreeSeg& seg = b.tree.segs[l.first + i];
+            // A seg whose stored ends stray from its own line is no rounded piece of it: cut
+            // along that line instead of the partition, the leaf would take a neighbour's room.
+            const double norm = std::hypot(double(line.a), double(line.b));
+            auto off_line = [&](int64_t x, int64_t y) {
+                return std::abs(double(line.a) * double(x) / 65536 +
+                                double(line.b) * double(y) / 65536 - double(line.c)) /
+                       norm;
+            };
             along = !same_place(b.keys[b.seg_lines[l.first + i]], b.keys[cut]) &&
                     double(line.a) * b.lines[cut].a + double(line.b) * b.lines[cut].b > 0 &&
-                    off_partition(node, b.tree.segs[l.first + i]) < kAlongSlack;
+                    off_line(seg.x1, seg.y1) <= kSplitSlack &&
+                    off_line(seg.x2, seg.y2) <= kSplitSlack &&
+                    off_partition(node, seg) < kAlongSlack;
         }
         changed |= along;
         if (!along && !polygon.empty())
