@@ -62,23 +62,6 @@ bool contained_in_any(std::string_view name, const Pieces& pieces) {
            std::binary_search(pieces[name.size()].begin(), pieces[name.size()].end(), packed(name));
 }
 
-// What the entry after a marker opens, for the engine: a binary map when its name contains
-// THINGS, as the map's walk tests, a text map when it is TEXTMAP, else no map at all.
-enum class Opens { Nothing, BinaryMap, TextMap };
-Opens what_marker_opens(DirectoryCursor& cursor) {
-    LumpEntry next;
-    const int64_t at = cursor.index;
-    Opens opens = Opens::Nothing;
-    if (read_entry(cursor, next)) {
-        const std::string_view name = name_text(next.name);
-        opens = name == "TEXTMAP"                             ? Opens::TextMap
-                : name_contains(name, kMapLumpOrder[kThings]) ? Opens::BinaryMap
-                                                              : Opens::Nothing;
-    }
-    cursor.index = at;
-    return opens;
-}
-
 void copy_text_map(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                    const LumpEntry& marker, int32_t& entries_done, Console& console,
                    const std::string& why) {
@@ -102,7 +85,7 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     say(console, std::string(name_text(marker.name)) + " map found\n");
     console.map = name_text(marker.name);
     const bool as_engine_loads = rules_of(choice.target).as_engine_loads;
-    if (as_engine_loads && what_marker_opens(cursor) == Opens::TextMap) {
+    if (as_engine_loads && what_marker_opens(cursor) == MarkerOpens::TextMap) {
         std::string why = "already a text map; copied as it is";
         if (!rules_of(choice.target).translates_doom_maps ||
             !convert_text_map(out, cursor, directory, marker, entries_done, choice.game, console,
@@ -150,7 +133,7 @@ void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     if (marker && rules_of(choice.target).as_engine_loads) {
         // The engine opens a map only where map lumps follow the marker; each map is written
         // once, and any other marker name is an ordinary lump.
-        if (what_marker_opens(cursor) == Opens::Nothing)
+        if (what_marker_opens(cursor) == MarkerOpens::Nothing)
             copy_and_list(out, *cursor.in, directory, entry, entry.name, console);
         else
             convert_marker(out, cursor, directory, entry, entries_done, choice, wad, prefetch,

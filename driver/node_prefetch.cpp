@@ -79,17 +79,12 @@ void start_node_prefetch(NodePrefetch& p, const DirectoryCursor& start, MapWalk 
         return;
     p.in = start.in;
     DirectoryCursor cursor = start;
-    LumpEntry entry, next;
+    LumpEntry entry;
     while (read_entry(cursor, entry)) {
-        if (!passes_marker_test(name_text(entry.name)))
+        if (!passes_marker_test(name_text(entry.name)) ||
+            what_marker_opens(cursor) != MarkerOpens::BinaryMap)
             continue;
         const int64_t after = cursor.index;
-        if (!read_entry(cursor, next))
-            break;
-        cursor.index = after;
-        const std::string_view name = name_text(next.name);
-        if (name == "TEXTMAP" || !name_contains(name, kMapLumpOrder[kThings]))
-            continue;
         const MapScan scan = scan_map(cursor, walk);
         if (scan.lumps[kLinedefs])
             p.jobs.push_back({scan.lumps, NodeJob::State::Waiting, {}});
@@ -112,28 +107,24 @@ NodeWork take_node_work(NodePrefetch* p, InputFile& in, const MapLumps& lumps, M
     std::size_t j = p->taken;
     while (j < p->jobs.size() && !same_lumps(p->jobs[j].lumps, lumps))
         ++j;
-    if (j == p->jobs.size()) {
-        lock.unlock();
-        return make_node_work(in, lumps, format);
+    if (j < p->jobs.size()) {
+        // Maps the walk passed over are never asked for: their work goes.
+        for (std::size_t k = p->taken; k < j; ++k)
+            if (p->jobs[k].state == NodeJob::State::Done)
+                p->jobs[k].work = {};
+        p->taken = j + 1;
+        p->changed.notify_all();
+        NodeJob& job = p->jobs[j];
+        if (job.state == NodeJob::State::Waiting) {
+            job.state = NodeJob::State::Running; // made here, below
+        } else {
+            p->changed.wait(lock, [&] {
+                return job.state == NodeJob::State::Done || job.state == NodeJob::State::Failed;
+            });
+            if (job.state == NodeJob::State::Done)
+                return std::move(job.work);
+        }
     }
-    // Maps the walk passed over are never asked for: their work goes.
-    for (std::size_t k = p->taken; k < j; ++k)
-        if (p->jobs[k].state == NodeJob::State::Done)
-            p->jobs[k].work = {};
-    p->taken = j + 1;
-    p->changed.notify_all();
-    NodeJob& job = p->jobs[j];
-    if (job.state == NodeJob::State::Waiting) {
-        job.state = NodeJob::State::Running;
-        lock.unlock();
-        return make_node_work(in, lumps, format);
-    }
-    p->changed.wait(lock, [&] {
-        return job.state == NodeJob::State::Done || job.state == NodeJob::State::Failed;
-    });
-    if (job.state == NodeJob::State::Failed) {
-        lock.unlock();
-        return make_node_work(in, lumps, format);
-    }
-    return std::move(job.work);
+    lock.unlock();
+    return make_node_work(in, lumps, format);
 }

@@ -11,7 +11,6 @@
 #include "nodes/gl_nodes.hpp"
 #include "wad/directory.hpp"
 #include "wad/input_file.hpp"
-#include "wad/names.hpp"
 #include "wad/output_file.hpp"
 #include "wad/records.hpp"
 
@@ -150,14 +149,10 @@ void check_node_trees(const std::string& path) {
     quiet.err = quiet.out;
     const WadHeader header = read_header(in, quiet);
     DirectoryCursor cursor = open_directory(in, header, quiet);
-    LumpEntry entry, next;
+    LumpEntry entry;
     while (read_entry(cursor, entry)) {
-        const int64_t at = cursor.index;
-        if (!read_entry(cursor, next) || !name_contains(name_text(next.name), "THINGS")) {
-            cursor.index = at;
+        if (what_marker_opens(cursor) != MarkerOpens::BinaryMap)
             continue;
-        }
-        cursor.index = at;
         const MapScan scan = scan_map(cursor, MapWalk::AsEngineLoads);
         cursor.index = scan.end;
         for (const bool hexen : {false, true}) {
@@ -224,9 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console.err = ::open_memstream(&said, &said_size);
     // Every target gets its share of the inputs, the engine targets with every game.
     const TargetChoice choices[] = {
-        {Target::Default, Game::Doom},         {Target::Engine, Game::Doom},
-        {Target::Translated, Game::Doom},      {Target::Translated, Game::Heretic},
-        {Target::Engine, Game::Strife, true},  {Target::Translated, Game::Strife, true},
+        {Target::Default, Game::Doom},        {Target::Engine, Game::Doom},
+        {Target::Translated, Game::Doom},     {Target::Translated, Game::Heretic},
+        {Target::Engine, Game::Strife, true}, {Target::Translated, Game::Strife, true},
         {Target::Engine, Game::Heretic, true}};
     const TargetChoice choice = choices[size % std::size(choices)];
     const InputRun run = convert_input(in, out, choice, console);

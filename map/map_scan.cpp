@@ -12,6 +12,20 @@ constexpr std::array<bool, kMapLumpCount> kOptionalToEngine = {
 
 } // namespace
 
+MarkerOpens what_marker_opens(DirectoryCursor& cursor) {
+    LumpEntry next;
+    const int64_t at = cursor.index;
+    MarkerOpens opens = MarkerOpens::Nothing;
+    if (read_entry(cursor, next)) {
+        const std::string_view name = name_text(next.name);
+        opens = name == "TEXTMAP"                             ? MarkerOpens::TextMap
+                : name_contains(name, kMapLumpOrder[kThings]) ? MarkerOpens::BinaryMap
+                                                              : MarkerOpens::Nothing;
+    }
+    cursor.index = at;
+    return opens;
+}
+
 bool passes_marker_test(std::string_view name) {
     if (name.size() >= 3 && name[0] == 'E' && name[1] >= '1' && name[1] <= '9' && name[2] == 'M')
         return true;

@@ -26,6 +26,12 @@ struct MapScan {
 // The cursor stands just after the marker, and is left where it was.
 MapScan scan_map(DirectoryCursor& cursor, MapWalk walk);
 
+// What the entry after a marker opens, for the engine: a binary map when its name contains
+// THINGS, as the map's walk tests, a text map when it is TEXTMAP, else no map at all. The cursor
+// stands just after the marker, and is left where it was.
+enum class MarkerOpens { Nothing, BinaryMap, TextMap };
+MarkerOpens what_marker_opens(DirectoryCursor& cursor);
+
 // A name that opens a map: ExMy with x a digit, or MAP followed by anything but INFO.
 bool passes_marker_test(std::string_view name);
 
