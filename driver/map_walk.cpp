@@ -176,7 +176,9 @@ void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory
         const GlNodes& gl = work.gl;
         if (!gl.lump.empty())
             append("ZNODES", gl.lump);
-        else
+        if (!gl.note.empty())
+            carried.notes.push_back(gl.note);
+        if (gl.lump.empty())
             carried.notes.push_back(gl.why_not);
         carried_tree = !gl.lump.empty();
     } else if (!nodes.unsayable.empty()) {

@@ -149,8 +149,8 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
             owner[i] = uint32_t(k);
     for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
         const GlSubsector& s = gl.subsectors[k];
-        if (s.count < 3)
-            return "subsector " + std::to_string(k) + " has fewer than three segs";
+        if (s.count < 2)
+            return "subsector " + std::to_string(k) + " has fewer than two segs";
         if (gl.segs[s.first].line == kNone)
             return "subsector " + std::to_string(k) + " starts with a miniseg";
         double area = 0;
@@ -196,8 +196,20 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
                     return "subsector " + std::to_string(k) + " has a partner with other ends";
             }
         }
-        if (area >= 0)
-            return "subsector " + std::to_string(k) + " has no area or runs anticlockwise";
+        if (area < 0 && s.count >= 3)
+            continue;
+        // Else it lies along its first seg's line, a leaf with no room in front of its segs,
+        // and faces no other subsector.
+        const MapLine& line = map.lines[gl.segs[s.first].line];
+        const double ax = map.x[line.v1], ay = map.y[line.v1];
+        const double dx = map.x[line.v2] - ax, dy = map.y[line.v2] - ay;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        for (std::size_t i = s.first; i < s.first + s.count; ++i) {
+            const double px = to_units(gl.x[gl.segs[i].v1]) - ax;
+            const double py = to_units(gl.y[gl.segs[i].v1]) - ay;
+            if (std::abs(px * dy - py * dx) / length > kRounding || gl.segs[i].partner != kNone)
+                return "subsector " + std::to_string(k) + " has no area or runs anticlockwise";
+        }
     }
     for (std::size_t k = 0; k < used.size(); ++k)
         if (!used[k] && !(gl.nodes.empty() && used.size() == 1))

@@ -1,6 +1,7 @@
 // Reads back a ZNODES lump of GL nodes (XGLN or XGL2) and checks what the engine and its
-// renderer rely on: counts that match the lump, closed convex subsectors of some area, segs on
-// their lines, partners that agree, and no corner of one subsector inside another's edge.
+// renderer rely on: counts that match the lump, closed convex subsectors of some area (or of none,
+// along one line, facing no other), segs on their lines, partners that agree, and no corner of one
+// subsector inside another's edge.
 #pragma once
 
 #include "map/binary_nodes.hpp"

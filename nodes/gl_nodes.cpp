@@ -59,6 +59,9 @@ struct Builder {
     std::string why_not;
     bool past_bound = false;   // why_not is then empty: the bound's note says it all
     bool segs_overlap = false; // why the last edge could not be cut
+    bool no_room = false;      // the last leaf's region holds no stretch of its segs
+    std::vector<uint8_t> flat; // by leaf: held as a loop of no area
+    uint32_t flat_leaves = 0, first_flat = 0;
     // Room reused from leaf to leaf.
     std::vector<Corner> scratch;
     std::vector<uint8_t> placed;
@@ -139,6 +142,7 @@ struct SegEnd {
     ExactPoint at;
     bool vertex = false;  // the line's own vertex
     ExactPoint nearest{}; // when not: the point of the line nearest to the stored end
+    bool near_from = false, near_to = false; // a rounding of that corner, on the line
 };
 std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, int64_t x, int64_t y,
                                 const ExactLine& edge, const ExactPoint& from,
@@ -160,11 +164,56 @@ std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, int64_t x,
     const double scale = std::hypot(double(edge.a), double(edge.b));
     const double to_from = std::abs(t - along_point(edge, from)) / scale;
     const double to_to = std::abs(t - along_point(edge, to)) / scale;
-    const ExactPoint& corner = to_from <= to_to ? from : to;
-    end.at = std::min(to_from, to_to) <= kSplitSlack && on_line(corner) ? corner : end.nearest;
+    end.near_from = to_from <= kSplitSlack && on_line(from);
+    end.near_to = to_to <= kSplitSlack && on_line(to);
+    const bool from_nearer = to_from <= to_to;
+    end.at = from_nearer && end.near_from ? from : !from_nearer && end.near_to ? to : end.nearest;
     if (!on_line(end.at))
         return std::nullopt;
     return end;
+}
+
+// The stretch a seg takes along its edge from its two exact ends; none when it runs backwards.
+std::optional<std::pair<ExactPoint, ExactPoint>>
+span_of(const std::optional<SegEnd>& start_end, const std::optional<SegEnd>& end_end,
+        const ExactLine& edge, const ExactPoint& from, const ExactPoint& to) {
+    if (!start_end || !end_end)
+        return std::nullopt;
+    ExactPoint start = start_end->at, end = end_end->at;
+    // Two ends that took one corner of an edge shorter than their rounding: when the other
+    // corner is a rounding of one of them too, the seg runs from corner to corner.
+    if (start == end && !end_end->vertex && end_end->near_to && before(start, to, edge))
+        end = to;
+    else if (start == end && !start_end->vertex && start_end->near_from && before(from, end, edge))
+        start = from;
+    // Else a seg shorter than the slack whose two ends took one corner: the end that is no
+    // vertex of its line stays where it was stored, on the line.
+    else if (start == end && !end_end->vertex)
+        end = end_end->nearest;
+    else if (start == end && !start_end->vertex)
+        start = start_end->nearest;
+    if (!before(start, end, edge))
+        return std::nullopt;
+    return std::pair{start, end};
+}
+
+// The spans along an edge from `at` on, in order, minisegs between them; false where two overlap.
+bool lay_spans(Builder& b, const ExactLine& edge, ExactPoint& at, uint32_t where, bool forward,
+               std::vector<Piece>& loop) {
+    std::sort(b.spans.begin(), b.spans.end(),
+              [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
+    for (const Span& span : b.spans) {
+        if (before(span.from, at, edge)) {
+            b.segs_overlap = true;
+            return false;
+        }
+        if (before(at, span.from, edge))
+            loop.push_back({at, span.from, kMiniseg, 0, where, forward});
+        const TreeSeg& seg = b.tree.segs[span.seg];
+        loop.push_back({span.from, span.to, seg.line, seg.side, where, forward});
+        at = span.to;
+    }
+    return true;
 }
 
 // The edge from one corner to the next, cut into the leaf's segs where they lie and minisegs
@@ -181,47 +230,29 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
         const uint32_t line = b.seg_lines[leaf.first + i];
         if (!same_place(b.keys[line], key) || !same_direction(b.lines[line], edge))
             continue;
-        const std::optional<SegEnd> start_end = exact_end(b, seg, seg.x1, seg.y1, edge, from, to);
-        const std::optional<SegEnd> end_end = exact_end(b, seg, seg.x2, seg.y2, edge, from, to);
-        if (!start_end || !end_end)
+        const auto span =
+            span_of(exact_end(b, seg, seg.x1, seg.y1, edge, from, to),
+                    exact_end(b, seg, seg.x2, seg.y2, edge, from, to), edge, from, to);
+        if (!span)
             return false;
-        std::optional<ExactPoint> start = start_end->at, end = end_end->at;
-        // A seg shorter than the slack whose two ends took one corner: the end that is no
-        // vertex of its line stays where it was stored, on the line.
-        if (*start == *end && !end_end->vertex)
-            end = end_end->nearest;
-        else if (*start == *end && !start_end->vertex)
-            start = start_end->nearest;
-        if (!before(*start, *end, edge))
-            return false;
+        auto [start, end] = *span;
         // A partition that passes a vertex a little inside its line cuts the seg there.
-        if (before(*start, from, edge))
+        if (before(start, from, edge))
             start = from;
-        if (before(to, *end, edge))
+        if (before(to, end, edge))
             end = to;
         placed[i] = 1;
-        if (!before(*start, *end, edge))
+        if (!before(start, end, edge))
             continue;
-        spans.push_back({*start, *end, leaf.first + i});
+        spans.push_back({start, end, leaf.first + i});
         if (i == 0)
-            first_start = *start;
+            first_start = start;
     }
-    std::sort(spans.begin(), spans.end(),
-              [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
     const uint32_t where = place(b, edge_line);
     const bool forward = same_direction(edge, key);
     ExactPoint at = from;
-    for (const Span& span : spans) {
-        if (before(span.from, at, edge)) {
-            b.segs_overlap = true;
-            return false;
-        }
-        if (before(at, span.from, edge))
-            loop.push_back({at, span.from, kMiniseg, 0, where, forward});
-        const TreeSeg& seg = b.tree.segs[span.seg];
-        loop.push_back({span.from, span.to, seg.line, seg.side, where, forward});
-        at = span.to;
-    }
+    if (!lay_spans(b, edge, at, where, forward, loop))
+        return false;
     if (before(at, to, edge))
         loop.push_back({at, to, kMiniseg, 0, where, forward});
     return true;
@@ -234,6 +265,7 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
     const bool stated_area = !polygon.empty();
     for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
         clip(polygon, b.lines, b.seg_lines[leaf.first + i], b.scratch);
+    b.no_room = polygon.empty();
     if (polygon.empty()) {
         b.why_not = stated_area
                         ? "leaf " + std::to_string(leaf_index) + " lies wholly behind its own segs"
@@ -265,6 +297,7 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
         return p.line == first.line && p.side == first.side && p.from == first_start;
     });
     if (starts == loop.end()) {
+        b.no_room = true;
         b.why_not = "the first seg of leaf " + std::to_string(leaf_index) + " lies outside it";
         return false;
     }
@@ -313,6 +346,85 @@ bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& le
     return changed && build_loop(b, leaf, polygon);
 }
 
+// A leaf the partitions leave no room along its first seg (none at all, only behind its segs, or
+// only beyond a rounded seg's end) is still in the tree, and the engine takes its sector from
+// that seg. When its segs run one way along one line, its loop runs along them and back: a
+// subsector of no area that still draws its walls.
+bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t>& leaf_parent,
+                     const std::vector<uint32_t>& node_parent, const std::vector<uint32_t>& half) {
+    const TreeLeaf& leaf = b.tree.leaves[leaf_index];
+    const uint32_t line = b.seg_lines[leaf.first];
+    const ExactLine edge = b.lines[line];
+    for (uint32_t i = 1; i < leaf.count; ++i) {
+        const uint32_t other = b.seg_lines[leaf.first + i];
+        if (!same_place(b.keys[other], b.keys[line]) || !same_direction(b.lines[other], edge))
+            return false;
+    }
+    // Where the seg's line meets the partitions above the leaf: the split points its rounded
+    // ends stand for.
+    std::vector<ExactPoint> splits;
+    std::size_t depth = 0;
+    for (uint32_t up = leaf_parent[leaf_index]; up != UINT32_MAX && depth <= node_parent.size();
+         up = node_parent[up / 2], ++depth) {
+        ExactPoint at;
+        if (meet(edge, b.lines[half[up]], at))
+            splits.push_back(at);
+    }
+    const double scale = std::hypot(double(edge.a), double(edge.b));
+    auto nearest_split = [&](int64_t x, int64_t y) {
+        ExactPoint best = projected(edge, x, y);
+        double best_off = kSplitSlack;
+        const double t = along_approx(edge, double(x) / 65536, double(y) / 65536);
+        for (const ExactPoint& at : splits)
+            if (const double off = std::abs(t - along_point(edge, at)) / scale; off < best_off) {
+                best = at;
+                best_off = off;
+            }
+        return best;
+    };
+    std::vector<Span>& spans = b.spans;
+    spans.clear();
+    for (uint32_t i = 0; i < leaf.count; ++i) {
+        const TreeSeg& seg = b.tree.segs[leaf.first + i];
+        const ExactPoint near1 = nearest_split(seg.x1, seg.y1);
+        const ExactPoint near2 = nearest_split(seg.x2, seg.y2);
+        const auto span =
+            span_of(exact_end(b, seg, seg.x1, seg.y1, edge, near1, near1),
+                    exact_end(b, seg, seg.x2, seg.y2, edge, near2, near2), edge, near1, near2);
+        if (!span)
+            return false;
+        spans.push_back({span->first, span->second, leaf.first + i});
+    }
+    ExactPoint at{}, first_start{};
+    for (const Span& span : spans) {
+        if (span.seg == leaf.first)
+            first_start = span.from;
+        if (&span == &spans.front() || before(span.from, at, edge))
+            at = span.from;
+    }
+    const ExactPoint start = at;
+    const uint32_t where = place(b, line);
+    const bool forward = same_direction(edge, b.keys[line]);
+    std::vector<Piece>& loop = b.loops[leaf_index];
+    loop.clear();
+    if (!lay_spans(b, edge, at, where, forward, loop))
+        return false;
+    loop.push_back({at, start, kMiniseg, 0, where, !forward});
+    // The leaf's first seg first: the engine takes the subsector's sector from it.
+    const TreeSeg& first = b.tree.segs[leaf.first];
+    std::rotate(loop.begin(),
+                std::find_if(loop.begin(), loop.end(),
+                             [&](const Piece& p) {
+                                 return p.line == first.line && p.side == first.side &&
+                                        p.from == first_start;
+                             }),
+                loop.end());
+    b.flat[leaf_index] = 1;
+    if (b.flat_leaves++ == 0)
+        b.first_flat = leaf_index;
+    return true;
+}
+
 // Every leaf's loop, its region cut by the partitions on the way from the root: each node's
 // region is cut once, for both its children.
 bool build_loops(Builder& b, const std::vector<Corner>& box) {
@@ -353,6 +465,7 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
         b.seg_lines.push_back(line);
     }
     b.loops.resize(b.tree.leaves.size());
+    b.flat.assign(b.tree.leaves.size(), 0);
     std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
     // The regions of the nodes still to cut, each in its own stretch of one pool of corners:
     // the last pushed ends the pool, so popping it frees its stretch.
@@ -397,9 +510,11 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
             const uint32_t leaf = child & ~kLeafChild;
             reached[leaf] = 1;
             if (!build_loop(b, leaf, part)) {
-                // When the second try fails too, the first one's reason is the leaf's own.
+                // When the other tries fail too, the first one's reason is the leaf's own.
                 const std::string why = b.why_not;
-                if (!build_loop_along(b, leaf, leaf_parent, node_parent, half, box)) {
+                const bool no_room = b.no_room;
+                if (!build_loop_along(b, leaf, leaf_parent, node_parent, half, box) &&
+                    !(no_room && build_flat_loop(b, leaf, leaf_parent, node_parent, half))) {
                     b.why_not = why;
                     return false;
                 }
@@ -737,7 +852,7 @@ int16_t whole_ceil(int32_t v) {
 GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits,
                    bool& past_bound) {
     GlNodes result;
-    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (tree.leaves.size() > limits.leaves) {
         past_bound = true;
         return result;
@@ -808,8 +923,8 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             area += Wide(x1) * y2 - Wide(x2) * y1;
             leaf_bounds[leaf].add(x1, y1);
         }
-        if (count < 3 || area >= 0 || segs[start].line != first.line ||
-            segs[start].side != first.side) {
+        const bool held = b.flat[leaf] ? count >= 2 : count >= 3 && area < 0;
+        if (!held || segs[start].line != first.line || segs[start].side != first.side) {
             result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
             return result;
         }
@@ -819,11 +934,12 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             return result;
         }
     }
-    // Partners: the neighbouring subsector's edge with the same ends the other way round.
+    // Partners: the neighbouring subsector's edge with the same ends the other way round. A
+    // subsector of no area has no neighbour across its edges.
     NumberByKey edge_at(segs.size());
     std::size_t start = 0;
     for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
-        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
+        for (std::size_t i = start; i < start + counts[leaf] && !b.flat[leaf]; ++i) {
             const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
             const GlSeg& s = segs[i];
             if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
@@ -837,7 +953,7 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     }
     start = 0;
     for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
-        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
+        for (std::size_t i = start; i < start + counts[leaf] && !b.flat[leaf]; ++i) {
             const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
             GlSeg& s = segs[i];
             if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
@@ -872,6 +988,12 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             node_bounds[n].add(child_bounds(child));
     }
 
+    if (b.flat_leaves > 0)
+        result.note = "leaf " + std::to_string(b.first_flat) +
+                      (b.flat_leaves == 1 ? " has no room along its segs; it is"
+                                          : " and " + std::to_string(b.flat_leaves - 1) +
+                                                " more have no room along their segs; each is") +
+                      " carried as a GL subsector of no area along them";
     const bool wide_lines =
         std::any_of(segs.begin(), segs.end(), [](const GlSeg& s) { return s.line == 0xFFFF; });
     const std::size_t seg_size = wide_lines ? 13 : 11;
@@ -957,6 +1079,7 @@ GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlL
         const std::string fault = check_gl_nodes(gl.lump, map);
         if (!fault.empty()) {
             gl.lump.clear();
+            gl.note.clear();
             gl.why_not = uncarried(fault);
         }
     }

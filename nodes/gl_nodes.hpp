@@ -18,6 +18,7 @@ struct GlLimits {
 struct GlNodes {
     std::string lump;    // XGLN or XGL2 bytes; empty when the tree cannot be written
     std::string why_not; // then, what stands in the way, for a note
+    std::string note;    // else what the lump holds that a reader may not expect, or ""
 };
 // The lump read back with check_gl_nodes before it is given: one that fails is none, and a note.
 GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits = {});

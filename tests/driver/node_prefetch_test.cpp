@@ -15,6 +15,7 @@ namespace {
 void expect_same_work(const NodeWork& got, const NodeWork& want, const std::string& map) {
     EXPECT_EQ(got.gl.lump, want.gl.lump) << map;
     EXPECT_EQ(got.gl.why_not, want.gl.why_not) << map;
+    EXPECT_EQ(got.gl.note, want.gl.note) << map;
     EXPECT_EQ(got.nodes.source, want.nodes.source) << map;
     EXPECT_EQ(got.nodes.unsayable, want.nodes.unsayable) << map;
     EXPECT_EQ(got.map.lines.size(), want.map.lines.size()) << map;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,61 @@ uint32_t leaf_of(const std::vector<GlNodeRecord>& nodes, int64_t x, int64_t y) {
         at = child;
     }
 }
+
+// The subsectors whose loops may hold a point, by 64-unit cells of their bounds.
+struct SubsectorCells {
+    static constexpr int64_t kCell = int64_t(64) << 16;
+    int64_t x0, y0;
+    std::size_t columns = 1, rows = 1;
+    std::vector<std::vector<uint32_t>> cells;
+
+    SubsectorCells(const ReadGlNodes& gl, int64_t min_x, int64_t min_y)
+        : x0((min_x - 128) << 16), y0((min_y - 128) << 16) {
+        const int64_t max_x = *std::max_element(gl.x.begin(), gl.x.end());
+        const int64_t max_y = *std::max_element(gl.y.begin(), gl.y.end());
+        columns = std::size_t((max_x - x0) / kCell) + 1;
+        rows = std::size_t((max_y - y0) / kCell) + 1;
+        cells.resize(columns * rows);
+        for (uint32_t k = 0; k < gl.subsectors.size(); ++k) {
+            const GlSubsector& s = gl.subsectors[k];
+            int64_t lo_x = INT64_MAX, hi_x = INT64_MIN, lo_y = INT64_MAX, hi_y = INT64_MIN;
+            for (uint32_t i = s.first; i < s.first + s.count; ++i) {
+                lo_x = std::min(lo_x, gl.x[gl.segs[i].v1]);
+                hi_x = std::max(hi_x, gl.x[gl.segs[i].v1]);
+                lo_y = std::min(lo_y, gl.y[gl.segs[i].v1]);
+                hi_y = std::max(hi_y, gl.y[gl.segs[i].v1]);
+            }
+            for (int64_t cx = (std::max(lo_x, x0) - x0) / kCell; cx <= (hi_x - x0) / kCell; ++cx)
+                for (int64_t cy = (std::max(lo_y, y0) - y0) / kCell; cy <= (hi_y - y0) / kCell;
+                     ++cy)
+                    cells[std::size_t(cx) * rows + std::size_t(cy)].push_back(k);
+        }
+    }
+    // Those whose loops hold the point more than a unit inside: every edge has it on its right.
+    // Nearer, the engine's side test, which puts points less than 1/|partition| to a partition's
+    // left on its right, may differ from the loops, which follow the partition itself.
+    std::vector<uint32_t> holding(const ReadGlNodes& gl, int64_t px, int64_t py) const {
+        std::vector<uint32_t> found;
+        const auto cx = std::size_t((px - x0) / kCell), cy = std::size_t((py - y0) / kCell);
+        if (cx >= columns || cy >= rows)
+            return found;
+        for (const uint32_t k : cells[cx * rows + cy]) {
+            const GlSubsector& s = gl.subsectors[k];
+            bool inside = s.count >= 3;
+            for (uint32_t i = s.first; i < s.first + s.count && inside; ++i) {
+                const uint32_t a = gl.segs[i].v1;
+                const uint32_t z = gl.segs[i + 1 < s.first + s.count ? i + 1 : s.first].v1;
+                const double ax = gl.x[a] / 65536.0, ay = gl.y[a] / 65536.0;
+                const double dx = gl.x[z] / 65536.0 - ax, dy = gl.y[z] / 65536.0 - ay;
+                const double cross = dx * (py / 65536.0 - ay) - dy * (px / 65536.0 - ax);
+                inside = cross < -std::hypot(dx, dy);
+            }
+            if (inside)
+                found.push_back(k);
+        }
+        return found;
+    }
+};
 
 LumpEntry entry_of(const ParsedLump& lump) {
     LumpEntry e;
@@ -118,10 +174,19 @@ TEST(NodeReadBack, GameWads) {
             }
             const auto [min_x, max_x] = std::minmax_element(map.x.begin(), map.x.end());
             const auto [min_y, max_y] = std::minmax_element(map.y.begin(), map.y.end());
+            const SubsectorCells cells(gl, *min_x, *min_y);
             for (int64_t x = int64_t(*min_x) << 16; x <= int64_t(*max_x) << 16; x += 16 << 16)
                 for (int64_t y = int64_t(*min_y) << 16; y <= int64_t(*max_y) << 16; y += 16 << 16) {
                     const int64_t px = x + (5 << 12), py = y + (9 << 12);
-                    ASSERT_EQ(leaf_of(tree, px, py), leaf_of(binary_tree, px, py));
+                    const uint32_t leaf = leaf_of(tree, px, py);
+                    ASSERT_EQ(leaf, leaf_of(binary_tree, px, py));
+                    // No point in two subsectors' loops, nor in another leaf's than its own: the
+                    // loops cover the map once, each where its leaf is.
+                    const std::vector<uint32_t> inside = cells.holding(gl, px, py);
+                    ASSERT_LE(inside.size(), 1u) << px / 65536.0 << ", " << py / 65536.0;
+                    if (!inside.empty()) {
+                        ASSERT_EQ(inside[0], leaf) << px / 65536.0 << ", " << py / 65536.0;
+                    }
                 }
             const ParsedLump& things = in.lumps[i + 1];
             for (std::size_t t = 0; t + 10 <= things.data.size(); t += 10) {

@@ -233,53 +233,114 @@ TEST(NodeLumps, RefusedNodesGiveNoTree) {
     }
 }
 
-// Leaves a node builder left that no closed convex subsector of some area can hold: the map
-// gets no ZNODES nor BLOCKMAP, and a note that says which leaf and why.
-TEST(NodeLumps, DegenerateLeavesGetANote) {
+// Leaves a node builder left with no room along their segs. Where the segs run one way along one
+// line, the leaf is a subsector of no area along them, and a note says so; else the map gets no
+// ZNODES nor BLOCKMAP, and a note that says which leaf and why.
+TEST(NodeLumps, LeavesWithoutRoom) {
     struct Case {
         std::string what;
         NodeMap map;
-        std::string why;
+        std::string note;
+        std::vector<std::string> names;
     };
+    const std::vector<std::string> carried = {"MAP01",    "TEXTMAP", "ZNODES",
+                                              "BLOCKMAP", "REJECT",  "ENDMAP"};
+    const std::vector<std::string> not_carried = {"MAP01", "TEXTMAP", "REJECT", "ENDMAP"};
+    const std::string flat = " carried as a GL subsector of no area along them";
+    const std::string refused = "its node tree cannot be carried as closed GL subsectors (";
     std::vector<Case> cases;
-    auto add = [&](const std::string& what, auto change, const std::string& why) {
+    auto add = [&](const std::string& what, auto change, const std::string& note,
+                   const std::vector<std::string>& names) {
         NodeMap m = two_rooms();
         change(m);
-        cases.push_back({what, m, why});
+        cases.push_back({what, m, note, names});
     };
     const Box room_a = {128, 0, 0, 128}, room_b = {128, 0, 128, 256};
+    // Room B's leaf on the partition's right, then the same partition again: its left is empty.
+    auto same_partition_twice = [&](NodeMap& m, const std::string& leaf_segs, int count) {
+        m.segs += leaf_segs;
+        m.ssectors += leaf_record(count, 8);
+        m.nodes = node_record(128, 0, 0, 128, room_b, room_b, 0x8001, 0x8002) +
+                  node_record(128, 0, 0, 128, room_b, room_a, 0, 0x8000);
+    };
     add(
         "the same partition twice, a leaf on both its sides",
+        [&](NodeMap& m) { same_partition_twice(m, seg_record(3, 2, 3, 1), 1); },
+        "leaf 2 has no room along its segs; it is" + flat, carried);
+    add(
+        "the same, the empty leaf's two segs apart on one line",
         [&](NodeMap& m) {
-            m.segs += seg_record(3, 2, 3, 1);
-            m.ssectors += leaf_record(1, 8);
-            m.nodes = node_record(128, 0, 0, 128, room_b, room_b, 0x8001, 0x8002) +
-                      node_record(128, 0, 0, 128, room_b, room_a, 0, 0x8000);
+            m.vertices.push_back({128, 32});
+            m.vertices.push_back({128, 96});
+            same_partition_twice(m, seg_record(3, 6, 3, 1) + seg_record(7, 2, 3, 1), 2);
         },
-        "the partitions leave leaf 2 no area");
+        "leaf 2 has no room along its segs; it is" + flat, carried);
     add(
         "each room's leaf given the other's segs",
         [](NodeMap& m) { m.ssectors = leaf_record(4, 4) + leaf_record(4, 0); },
-        "leaf 1 lies wholly behind its own segs");
+        refused + "leaf 1 lies wholly behind its own segs)", not_carried);
     add(
         "a seg twice in one leaf",
         [](NodeMap& m) {
             m.segs += seg_record(2, 4, 4, 0);
             m.ssectors = leaf_record(4, 0) + leaf_record(5, 4);
         },
-        "two segs of leaf 1 lie over one another");
+        refused + "two segs of leaf 1 lie over one another)", not_carried);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Conversion out = convert_bytes(wad_of(c.map), {"-engine"});
         EXPECT_EQ(out.run.status, 0);
-        EXPECT_NE(out.run.err.find("mapquill: note: MAP01: its node tree cannot be carried as "
-                                   "closed GL subsectors (" +
-                                   c.why + ")"),
-                  std::string::npos)
+        EXPECT_NE(out.run.err.find("mapquill: note: MAP01: " + c.note), std::string::npos)
             << out.run.err;
-        EXPECT_EQ(names_of(out.output),
-                  (std::vector<std::string>{"MAP01", "TEXTMAP", "REJECT", "ENDMAP"}));
+        EXPECT_EQ(names_of(out.output), c.names);
+        if (c.names != carried)
+            continue;
+        const std::string znodes = lump_of(out.output, "ZNODES");
+        EXPECT_EQ(check_gl_nodes(znodes, geometry_of(c.map)), "");
+        ReadGlNodes gl;
+        std::string why;
+        ASSERT_TRUE(read_gl_nodes(znodes, geometry_of(c.map), gl, why)) << why;
+        // The empty leaf runs along its segs and back, and faces no other subsector.
+        ASSERT_EQ(gl.subsectors.size(), 3u);
+        const GlSubsector& empty = gl.subsectors[2];
+        EXPECT_EQ(gl.segs[empty.first].line, 3u);
+        EXPECT_EQ(gl.segs[empty.first].side, 1u);
+        for (uint32_t i = empty.first; i < empty.first + empty.count; ++i) {
+            EXPECT_EQ(gl.x[gl.segs[i].v1], 128 * 65536);
+            EXPECT_EQ(gl.segs[i].partner, 0xFFFFFFFFu);
+        }
     }
+}
+
+// A slanted wall's stretch in leaf 1 runs from (3.5, 1.5) to (14/3, 2), 1.27 units; the node
+// builder rounded its ends to (4, 2) and (5, 2), both nearer the second corner. The seg still
+// runs from corner to corner.
+TEST(NodeLumps, SegAlongAnEdgeShorterThanItsRounding) {
+    NodeMap m;
+    m.vertices = {{0, 0}, {112, 48}, {112, -64}, {0, -64}, {0, -2}, {4, 2}, {5, 2}, {112, 2}};
+    m.lines = {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}, {3, 0, 3, -1}};
+    m.side_sectors = {0, 0, 0, 0};
+    m.segs = seg_record(0, 5, 0, 0) + seg_record(4, 0, 3, 0) +                          // leaf 0
+             seg_record(5, 6, 0, 0) + seg_record(7, 2, 1, 0) + seg_record(2, 3, 2, 0) + // leaf 1
+             seg_record(3, 4, 3, 0) +                                                   //
+             seg_record(6, 1, 0, 0) + seg_record(1, 7, 1, 0);                           // leaf 2
+    m.ssectors = leaf_record(2, 0) + leaf_record(4, 2) + leaf_record(2, 6);
+    m.nodes = node_record(0, 2, 1, 0, {2, -64, 0, 112}, {48, 2, 4, 112}, 0x8001, 0x8002) +
+              node_record(3, 1, 1, 1, {48, -64, 0, 112}, {2, -2, 0, 4}, 0, 0x8000);
+    const ReadGlNodes gl = converted_nodes(m);
+    ASSERT_EQ(gl.subsectors.size(), 3u);
+    const GlSubsector& leaf = gl.subsectors[1];
+    const GlSegRecord& first = gl.segs[leaf.first];
+    const GlSegRecord& next = gl.segs[leaf.first + 1];
+    // Corner to corner, then along the partition to the right wall: it takes none of leaf 2.
+    EXPECT_EQ(leaf.count, 6u);
+    EXPECT_EQ(first.line, 0u);
+    EXPECT_EQ(next.line, 0xFFFFFFFFu);
+    EXPECT_NE(next.partner, 0xFFFFFFFFu);
+    EXPECT_EQ(gl.x[first.v1], 229376);
+    EXPECT_EQ(gl.y[first.v1], 98304);
+    EXPECT_EQ(gl.x[next.v1], 305835);
+    EXPECT_EQ(gl.y[next.v1], 131072);
 }
 
 TEST(NodeLumps, RejectAsTheEngineKeepsIt) {

@@ -250,10 +250,13 @@ TEST(EngineNotes, NoneOnFreedoom2Translated) {
     TempDir dir;
     const RunResult run = run_binary({"-i", wad, "-o", dir.file("out.wad"), "-translate", "doom"});
     EXPECT_EQ(run.status, 0);
-    // Nothing of the translation goes unsaid; some maps' node trees cannot be carried.
+    // Nothing of the translation goes unsaid; only some maps' node trees need a word.
     std::istringstream lines(run.err);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_NE(line.find(": its node tree cannot be carried"), std::string::npos) << line;
+        EXPECT_TRUE(line.find(": its node tree cannot be carried") != std::string::npos ||
+                    line.find(" carried as a GL subsector of no area along them") !=
+                        std::string::npos)
+            << line;
 }
 
 } // namespace
