@@ -24,6 +24,23 @@ MapFormat format_of(const MapLumps& lumps) {
     return lumps[kBehavior] ? MapFormat::Hexen : MapFormat::Doom;
 }
 
+// The waiting job among those that may be made now that takes longest, so that the largest map
+// does not start last; or none.
+std::optional<std::size_t> next_job(const NodePrefetch& p) {
+    std::optional<std::size_t> pick;
+    for (std::size_t k = p.taken; k < std::min(p.jobs.size(), p.taken + p.ahead); ++k)
+        if (p.jobs[k].state == NodeJob::State::Waiting &&
+            (!pick || p.jobs[k].size > p.jobs[*pick].size))
+            pick = k;
+    return pick;
+}
+
+bool none_waiting(const NodePrefetch& p) {
+    return std::none_of(p.jobs.begin() + std::ptrdiff_t(std::min(p.taken, p.jobs.size())),
+                        p.jobs.end(),
+                        [](const NodeJob& job) { return job.state == NodeJob::State::Waiting; });
+}
+
 void make_jobs(NodePrefetch& p) {
     // Reads go through a window of the thread's own over the shared handle, which is read at
     // absolute positions. One that fails leaves the job to the conversion, which then reports
@@ -34,14 +51,14 @@ void make_jobs(NodePrefetch& p) {
     in.size = p.in->size;
     std::unique_lock lock(p.mutex);
     for (;;) {
+        std::optional<std::size_t> pick;
         p.changed.wait(lock, [&] {
-            return p.stopping || p.next >= p.jobs.size() || p.next < p.taken + p.ahead;
+            pick = next_job(p);
+            return p.stopping || pick || none_waiting(p);
         });
-        if (p.stopping || p.next >= p.jobs.size())
+        if (p.stopping || !pick)
             return;
-        NodeJob& job = p.jobs[p.next++];
-        if (job.state != NodeJob::State::Waiting)
-            continue; // the conversion made it itself
+        NodeJob& job = p.jobs[*pick];
         job.state = NodeJob::State::Running;
         const MapLumps lumps = job.lumps;
         lock.unlock();
@@ -86,8 +103,12 @@ void start_node_prefetch(NodePrefetch& p, const DirectoryCursor& start, MapWalk 
             continue;
         const int64_t after = cursor.index;
         const MapScan scan = scan_map(cursor, walk);
-        if (scan.lumps[kLinedefs])
-            p.jobs.push_back({scan.lumps, NodeJob::State::Waiting, {}});
+        if (scan.lumps[kLinedefs]) {
+            int64_t size = 0;
+            for (const std::size_t k : {kLinedefs, kSegs, kSsectors, kNodes})
+                size += scan.lumps[k] ? scan.lumps[k]->size : 0;
+            p.jobs.push_back({scan.lumps, size, NodeJob::State::Waiting, {}});
+        }
         cursor.index = std::max(scan.end, after);
     }
     const std::size_t threads = std::min<std::size_t>({processors - 1, 8, p.jobs.size()});

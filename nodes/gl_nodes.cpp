@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,8 @@ struct Span {
 };
 
 struct Builder {
+    Builder(const BinaryTree& t, const MapGeometry& m, const GlLimits& l)
+        : tree(t), map(m), limits(l) {}
     const BinaryTree& tree;
     const MapGeometry& map;
     const GlLimits& limits;
@@ -66,6 +69,9 @@ struct Builder {
     std::vector<Corner> scratch;
     std::vector<uint8_t> placed;
     std::vector<Span> spans;
+    std::vector<uint8_t> inner; // by seg of the leaf: 1 its start, 2 its end splits its line inside
+    uint32_t first_seg = 0;     // of the leaf, the one its loop starts with
+    std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> ends;
 };
 
 uint32_t add_line(Builder& b, const ExactLine& l, const ExactLine& key) {
@@ -126,8 +132,30 @@ double along_point(const ExactLine& l, const ExactPoint& p) {
     return along_approx(l, double(p.xn) / double(p.d), double(p.yn) / double(p.d));
 }
 
-// The point of a line nearest to a 16.16 point, taken to whole units first.
+Wide wide_gcd(Wide a, Wide b) {
+    a = a < 0 ? -a : a;
+    b = b < 0 ? -b : b;
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    return a;
+}
+
+// The point of a line nearest to a 16.16 point: exactly, or where that fraction would not fit,
+// of the point taken to whole units first.
 ExactPoint projected(const ExactLine& line, int64_t x16, int64_t y16) {
+    if (x16 % 65536 != 0 || y16 % 65536 != 0) {
+        const Wide norm = Wide(line.a) * line.a + Wide(line.b) * line.b;
+        const Wide off = Wide(line.a) * x16 + Wide(line.b) * y16 - Wide(line.c) * 65536;
+        Wide xn = Wide(x16) * norm - line.a * off, yn = Wide(y16) * norm - line.b * off;
+        Wide d = norm * 65536;
+        const Wide g = wide_gcd(wide_gcd(xn, yn), d);
+        xn /= g;
+        yn /= g;
+        d /= g;
+        constexpr Wide kHeld = Wide(1) << 62;
+        if (xn < kHeld && -xn < kHeld && yn < kHeld && -yn < kHeld && d < kHeld)
+            return {int64_t(xn), int64_t(yn), int64_t(d)};
+    }
     const int64_t x = (x16 + (x16 >= 0 ? 32768 : -32768)) / 65536;
     const int64_t y = (y16 + (y16 >= 0 ? 32768 : -32768)) / 65536;
     const Wide norm = Wide(line.a) * line.a + Wide(line.b) * line.b;
@@ -135,22 +163,25 @@ ExactPoint projected(const ExactLine& line, int64_t x16, int64_t y16) {
     return lowest_terms(x * norm - line.a * off, y * norm - line.b * off, norm);
 }
 
-// Where a seg's end lies exactly: its line's own vertex when it stands there; else the corner
-// of the edge nearest to it when a node builder's rounding explains the distance; else the
-// point of its line nearest to it. None when that lies off the line's two ends.
+// Where a seg's end lies exactly: its line's own vertex at that end when it stands there (a
+// seg's start stored on its line's far vertex is a split rounded onto it); else, unless
+// another seg of its line in the leaf meets it there, the corner of the edge nearest to it when
+// a node builder's rounding explains the distance; else the point of its line nearest to it.
+// None when that lies off the line's two ends.
 struct SegEnd {
     ExactPoint at;
     bool vertex = false;  // the line's own vertex
     ExactPoint nearest{}; // when not: the point of the line nearest to the stored end
     bool near_from = false, near_to = false; // a rounding of that corner, on the line
 };
-std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, int64_t x, int64_t y,
+std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, bool at_start, bool inner,
                                 const ExactLine& edge, const ExactPoint& from,
                                 const ExactPoint& to) {
     const MapLine& line = b.map.lines[seg.line];
-    for (const uint16_t v : {line.v1, line.v2})
-        if (int64_t(b.map.x[v]) * 65536 == x && int64_t(b.map.y[v]) * 65536 == y)
-            return SegEnd{whole_point(b.map.x[v], b.map.y[v]), true};
+    const int64_t x = at_start ? seg.x1 : seg.x2, y = at_start ? seg.y1 : seg.y2;
+    const uint16_t v = at_start == (seg.side == 0) ? line.v1 : line.v2;
+    if (int64_t(b.map.x[v]) * 65536 == x && int64_t(b.map.y[v]) * 65536 == y)
+        return SegEnd{whole_point(b.map.x[v], b.map.y[v]), true};
     const ExactPoint a = whole_point(b.map.x[line.v1], b.map.y[line.v1]);
     const ExactPoint z = whole_point(b.map.x[line.v2], b.map.y[line.v2]);
     const ExactPoint& first = before(a, z, edge) ? a : z;
@@ -164,13 +195,61 @@ std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, int64_t x,
     const double scale = std::hypot(double(edge.a), double(edge.b));
     const double to_from = std::abs(t - along_point(edge, from)) / scale;
     const double to_to = std::abs(t - along_point(edge, to)) / scale;
-    end.near_from = to_from <= kSplitSlack && on_line(from);
-    end.near_to = to_to <= kSplitSlack && on_line(to);
+    end.near_from = !inner && to_from <= kSplitSlack && on_line(from);
+    end.near_to = !inner && to_to <= kSplitSlack && on_line(to);
     const bool from_nearer = to_from <= to_to;
     end.at = from_nearer && end.near_from ? from : !from_nearer && end.near_to ? to : end.nearest;
     if (!on_line(end.at))
         return std::nullopt;
     return end;
+}
+
+// A seg stored with its two ends on one point: a piece a node builder's rounding left nothing
+// of. Unless it is the leaf's first seg, which gives the sector, it has no place in the loop.
+bool stored_without_length(const TreeSeg& seg) {
+    return seg.x1 == seg.x2 && seg.y1 == seg.y2;
+}
+
+// The seg a leaf's loop starts with: its first, or when that has no length, the first other seg
+// of its line and side, which gives the same sector.
+uint32_t loop_first_seg(const Builder& b, const TreeLeaf& leaf) {
+    const TreeSeg& first = b.tree.segs[leaf.first];
+    if (stored_without_length(first))
+        for (uint32_t i = 1; i < leaf.count; ++i) {
+            const TreeSeg& seg = b.tree.segs[leaf.first + i];
+            if (seg.line == first.line && seg.side == first.side && !stored_without_length(seg))
+                return i;
+        }
+    return 0;
+}
+
+// Marks the ends where one seg of the leaf ends and another of the same line and side starts: a
+// split that no partition above the leaf made (some builders split lines at vertices that touch
+// them), which lies where it is stored, not at a corner near it.
+void mark_inner_ends(Builder& b, const TreeLeaf& leaf) {
+    b.inner.assign(leaf.count, 0);
+    if (leaf.count < 2)
+        return;
+    b.ends.clear();
+    for (uint32_t i = 0; i < leaf.count; ++i) {
+        const TreeSeg& seg = b.tree.segs[leaf.first + i];
+        if (!stored_without_length(seg))
+            b.ends.push_back({{seg.x2, seg.y2}, i});
+    }
+    std::sort(b.ends.begin(), b.ends.end());
+    for (uint32_t i = 0; i < leaf.count; ++i) {
+        const TreeSeg& seg = b.tree.segs[leaf.first + i];
+        const std::pair<int64_t, int64_t> start = {seg.x1, seg.y1};
+        for (auto at = std::lower_bound(b.ends.begin(), b.ends.end(), std::pair{start, 0u});
+             at != b.ends.end() && at->first == start; ++at) {
+            const TreeSeg& other = b.tree.segs[leaf.first + at->second];
+            if (at->second != i && other.line == seg.line && other.side == seg.side &&
+                !stored_without_length(seg)) {
+                b.inner[i] |= 1;
+                b.inner[at->second] |= 2;
+            }
+        }
+    }
 }
 
 // The stretch a seg takes along its edge from its two exact ends; none when it runs backwards.
@@ -230,9 +309,13 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
         const uint32_t line = b.seg_lines[leaf.first + i];
         if (!same_place(b.keys[line], key) || !same_direction(b.lines[line], edge))
             continue;
+        if (i != b.first_seg && stored_without_length(seg)) {
+            placed[i] = 1;
+            continue;
+        }
         const auto span =
-            span_of(exact_end(b, seg, seg.x1, seg.y1, edge, from, to),
-                    exact_end(b, seg, seg.x2, seg.y2, edge, from, to), edge, from, to);
+            span_of(exact_end(b, seg, true, b.inner[i] & 1, edge, from, to),
+                    exact_end(b, seg, false, b.inner[i] & 2, edge, from, to), edge, from, to);
         if (!span)
             return false;
         auto [start, end] = *span;
@@ -245,7 +328,7 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
         if (!before(start, end, edge))
             continue;
         spans.push_back({start, end, leaf.first + i});
-        if (i == 0)
+        if (i == b.first_seg)
             first_start = start;
     }
     const uint32_t where = place(b, edge_line);
@@ -274,6 +357,8 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
     }
     std::vector<uint8_t>& placed = b.placed;
     placed.assign(leaf.count, 0);
+    mark_inner_ends(b, leaf);
+    b.first_seg = loop_first_seg(b, leaf);
     ExactPoint first_start{};
     std::vector<Piece>& loop = b.loops[leaf_index];
     for (std::size_t i = 0; i < polygon.size(); ++i) {
@@ -382,22 +467,26 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
             }
         return best;
     };
+    mark_inner_ends(b, leaf);
+    b.first_seg = loop_first_seg(b, leaf);
     std::vector<Span>& spans = b.spans;
     spans.clear();
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
+        if (i != b.first_seg && stored_without_length(seg))
+            continue;
         const ExactPoint near1 = nearest_split(seg.x1, seg.y1);
         const ExactPoint near2 = nearest_split(seg.x2, seg.y2);
-        const auto span =
-            span_of(exact_end(b, seg, seg.x1, seg.y1, edge, near1, near1),
-                    exact_end(b, seg, seg.x2, seg.y2, edge, near2, near2), edge, near1, near2);
+        const auto span = span_of(exact_end(b, seg, true, b.inner[i] & 1, edge, near1, near1),
+                                  exact_end(b, seg, false, b.inner[i] & 2, edge, near2, near2),
+                                  edge, near1, near2);
         if (!span)
             return false;
         spans.push_back({span->first, span->second, leaf.first + i});
     }
     ExactPoint at{}, first_start{};
     for (const Span& span : spans) {
-        if (span.seg == leaf.first)
+        if (span.seg == leaf.first + b.first_seg)
             first_start = span.from;
         if (&span == &spans.front() || before(span.from, at, edge))
             at = span.from;
@@ -852,7 +941,7 @@ int16_t whole_ceil(int32_t v) {
 GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits,
                    bool& past_bound) {
     GlNodes result;
-    Builder b{tree, map, limits, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    Builder b(tree, map, limits);
     if (tree.leaves.size() > limits.leaves) {
         past_bound = true;
         return result;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,50 @@ TEST(NodeLumps, SegAlongAnEdgeShorterThanItsRounding) {
     EXPECT_EQ(gl.y[first.v1], 98304);
     EXPECT_EQ(gl.x[next.v1], 305835);
     EXPECT_EQ(gl.y[next.v1], 131072);
+}
+
+// Segs as other node builders leave them: a wall split where no partition crosses it, a unit
+// from a corner, and pieces rounded to no length. Each tree is carried, its loops sound.
+TEST(NodeLumps, SegsSplitOrLeftWithoutLengthByABuilder) {
+    struct Case {
+        std::string what;
+        NodeMap map;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const std::string& what, auto change) {
+        NodeMap m = two_rooms();
+        change(m);
+        cases.push_back({what, m});
+    };
+    // Room A's leaf given other segs, room B's as before.
+    auto room_a = [](NodeMap& m, const std::string& segs, int count) {
+        m.segs = segs + m.segs.substr(4 * 12);
+        m.ssectors = leaf_record(count, 0) + leaf_record(4, count);
+    };
+    const std::string east = seg_record(2, 3, 3, 0), south = seg_record(3, 0, 2, 0),
+                      west = seg_record(0, 1, 0, 0), north = seg_record(1, 2, 1, 0);
+    add("the south wall split at (127, 0), near the corner at (128, 0)", [&](NodeMap& m) {
+        m.vertices.push_back({127, 0});
+        room_a(m, east + seg_record(3, 6, 2, 0) + seg_record(6, 0, 2, 0) + west + north, 5);
+    });
+    add("a seg of no length at the south wall's end",
+        [&](NodeMap& m) { room_a(m, east + south + seg_record(0, 0, 2, 0) + west + north, 5); });
+    add("a first seg of no length, its line's other seg later",
+        [&](NodeMap& m) { room_a(m, seg_record(3, 3, 3, 0) + south + west + north + east, 5); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadGlNodes gl = converted_nodes(c.map);
+        ASSERT_EQ(gl.subsectors.size(), 2u);
+        EXPECT_EQ(gl.segs[0].line, 3u);
+        EXPECT_EQ(gl.segs[0].side, 0u);
+        // Room A's loop: its four walls and, where it was split, the split's own vertex.
+        const bool split = c.map.vertices.size() == 7;
+        EXPECT_EQ(gl.subsectors[0].count, split ? 5u : 4u);
+        if (split) {
+            EXPECT_TRUE(std::any_of(gl.segs.begin(), gl.segs.begin() + 5,
+                                    [](const GlSegRecord& s) { return s.v1 == 6; }));
+        }
+    }
 }
 
 TEST(NodeLumps, RejectAsTheEngineKeepsIt) {
