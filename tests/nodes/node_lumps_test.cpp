@@ -191,19 +191,23 @@ TEST(NodeLumps, EverySourceOfTheTree) {
     }
 }
 
+// The two rooms, changed, and what the change is.
+struct RoomsCase {
+    std::string what;
+    NodeMap map;
+};
+template <typename Change>
+void add_rooms_case(std::vector<RoomsCase>& cases, const std::string& what, Change change) {
+    NodeMap m = two_rooms();
+    change(m);
+    cases.push_back({what, std::move(m)});
+}
+
 // Nodes the engine refuses for the binary map, which it then builds its own tree for as it will
 // for the text map: no ZNODES, no BLOCKMAP, no note; REJECT still read.
 TEST(NodeLumps, RefusedNodesGiveNoTree) {
-    struct Case {
-        std::string what;
-        NodeMap map;
-    };
-    std::vector<Case> cases;
-    auto add = [&](const std::string& what, auto change) {
-        NodeMap m = two_rooms();
-        change(m);
-        cases.push_back({what, m});
-    };
+    std::vector<RoomsCase> cases;
+    auto add = [&](const std::string& what, auto change) { add_rooms_case(cases, what, change); };
     add("no node lumps", [](NodeMap& m) { m.segs = m.ssectors = m.nodes = ""; });
     add("a seg naming a missing line", [](NodeMap& m) { m.segs.replace(6, 2, le16(99)); });
     add("a seg on a missing back side", [](NodeMap& m) { m.segs.replace(12 + 8, 2, le16(1)); });
@@ -224,7 +228,7 @@ TEST(NodeLumps, RefusedNodesGiveNoTree) {
     });
     add("compressed nodes that do not inflate",
         [](NodeMap& m) { m.nodes = "ZNOD" + std::string(20, 'x'); });
-    for (const Case& c : cases) {
+    for (const RoomsCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Conversion out = convert_bytes(wad_of(c.map), {"-engine"});
         EXPECT_EQ(out.run.status, 0);
@@ -347,16 +351,8 @@ TEST(NodeLumps, SegAlongAnEdgeShorterThanItsRounding) {
 // Segs as other node builders leave them: a wall split where no partition crosses it, a unit
 // from a corner, and pieces rounded to no length. Each tree is carried, its loops sound.
 TEST(NodeLumps, SegsSplitOrLeftWithoutLengthByABuilder) {
-    struct Case {
-        std::string what;
-        NodeMap map;
-    };
-    std::vector<Case> cases;
-    auto add = [&](const std::string& what, auto change) {
-        NodeMap m = two_rooms();
-        change(m);
-        cases.push_back({what, m});
-    };
+    std::vector<RoomsCase> cases;
+    auto add = [&](const std::string& what, auto change) { add_rooms_case(cases, what, change); };
     // Room A's leaf given other segs, room B's as before.
     auto room_a = [](NodeMap& m, const std::string& segs, int count) {
         m.segs = segs + m.segs.substr(4 * 12);
@@ -372,7 +368,7 @@ TEST(NodeLumps, SegsSplitOrLeftWithoutLengthByABuilder) {
         [&](NodeMap& m) { room_a(m, east + south + seg_record(0, 0, 2, 0) + west + north, 5); });
     add("a first seg of no length, its line's other seg later",
         [&](NodeMap& m) { room_a(m, seg_record(3, 3, 3, 0) + south + west + north + east, 5); });
-    for (const Case& c : cases) {
+    for (const RoomsCase& c : cases) {
         SCOPED_TRACE(c.what);
         const ReadGlNodes gl = converted_nodes(c.map);
         ASSERT_EQ(gl.subsectors.size(), 2u);
