@@ -212,21 +212,32 @@ TEST(NodeReadBack, GameWads) {
     }
 }
 
-// Trees another node builder makes: zdbsp splits lines at vertices that touch them, leaves
-// pieces rounded to no length, and in extended nodes stores its splits to 1/65536.
-TEST(NodeReadBack, TreesBuiltByZdbsp) {
-    if (find_program("zdbsp").empty())
-        GTEST_SKIP() << "zdbsp is not installed (Debian package zdbsp)";
+// Trees other node builders make: zdbsp splits lines at vertices that touch them, leaves pieces
+// rounded to no length, and in extended nodes stores its splits to 1/65536; glbsp derives its
+// normal nodes from GL nodes of its own.
+TEST(NodeReadBack, TreesBuiltByOtherBuilders) {
     const std::string path = installed_wad("freedoom2.wad");
     if (path.empty())
         GTEST_SKIP() << "freedoom2.wad is not installed (Debian package freedoom)";
-    for (const std::vector<std::string>& options :
-         std::vector<std::vector<std::string>>{{}, {"-X"}}) {
-        SCOPED_TRACE(options.empty() ? "vanilla nodes" : "extended nodes");
+    struct Build {
+        std::string program; // a Debian package of that name
+        std::vector<std::string> args;
+    };
+    for (const Build& build : std::vector<Build>{{"zdbsp", {"-t", "-E", "-o"}},
+                                                 {"zdbsp", {"-X", "-t", "-E", "-o"}},
+                                                 {"glbsp", {"-q", "-normal", path, "-o"}}}) {
+        SCOPED_TRACE(build.program + " " + build.args[0]);
+        if (find_program(build.program).empty()) {
+            std::cout << build.program << " is not installed (Debian package " << build.program
+                      << "): skipped\n";
+            continue;
+        }
         TempDir dir;
-        std::vector<std::string> args = {"-t", "-E", "-o", dir.file("built.wad"), path};
-        args.insert(args.begin(), options.begin(), options.end());
-        ASSERT_EQ(run_program("zdbsp", args).status, 0);
+        std::vector<std::string> args = build.args;
+        args.push_back(dir.file("built.wad"));
+        if (build.program == "zdbsp")
+            args.push_back(path);
+        ASSERT_EQ(run_program(build.program, args).status, 0);
         int carried = 0;
         read_back(dir.file("built.wad"), 32, {}, carried);
         EXPECT_EQ(carried, 32);
