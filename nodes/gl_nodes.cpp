@@ -18,6 +18,8 @@ constexpr uint32_t kNoPartner = 0xFFFFFFFF;
 constexpr int64_t kMargin = 64;
 // How far a node builder's rounded split point may lie from where its line meets the partition.
 constexpr double kSplitSlack = 2.0;
+// How far a split a builder stored to 1/65536 may lie from the corner it stands for.
+constexpr double kFixedSlack = 2.0 / 65536;
 // A seg lies along a partition when both its ends are this close to it and it runs this nearly
 // parallel (the sine of the angle between them).
 constexpr double kAlongSlack = 1.0;
@@ -28,8 +30,9 @@ struct Piece {
     ExactPoint from, to;
     uint32_t line; // kMiniseg for none
     uint8_t side;
-    uint32_t place; // the undirected line it lies on, among the map's places
-    bool forward;   // it runs the way of its place's line
+    uint32_t place;    // the undirected line it lies on, among the map's places
+    bool forward;      // it runs the way of its place's line
+    bool lone = false; // it faces no partner: it lies in a subsector of no area, or over a seg
 };
 
 struct PlaceKey {
@@ -65,6 +68,7 @@ struct Builder {
     bool no_room = false;      // the last leaf's region holds no stretch of its segs
     std::vector<uint8_t> flat; // by leaf: held as a loop of no area
     uint32_t flat_leaves = 0, first_flat = 0;
+    uint32_t stacked_leaves = 0, first_stacked = 0; // leaves with segs over one another
     // Room reused from leaf to leaf.
     std::vector<Corner> scratch;
     std::vector<uint8_t> placed;
@@ -195,8 +199,10 @@ std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, bool at_st
     const double scale = std::hypot(double(edge.a), double(edge.b));
     const double to_from = std::abs(t - along_point(edge, from)) / scale;
     const double to_to = std::abs(t - along_point(edge, to)) / scale;
-    end.near_from = !inner && to_from <= kSplitSlack && on_line(from);
-    end.near_to = !inner && to_to <= kSplitSlack && on_line(to);
+    // A split inside the leaf stands for a corner only as that corner stored to 1/65536.
+    const double slack = inner ? kFixedSlack : kSplitSlack;
+    end.near_from = to_from <= slack && on_line(from);
+    end.near_to = to_to <= slack && on_line(to);
     const bool from_nearer = to_from <= to_to;
     end.at = from_nearer && end.near_from ? from : !from_nearer && end.near_to ? to : end.nearest;
     if (!on_line(end.at))
@@ -276,20 +282,33 @@ span_of(const std::optional<SegEnd>& start_end, const std::optional<SegEnd>& end
     return std::pair{start, end};
 }
 
-// The spans along an edge from `at` on, in order, minisegs between them; false where two overlap.
-bool lay_spans(Builder& b, const ExactLine& edge, ExactPoint& at, uint32_t where, bool forward,
-               std::vector<Piece>& loop) {
-    std::sort(b.spans.begin(), b.spans.end(),
-              [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
+// The spans along an edge from `at` on, in order, minisegs between them; false where two overlap
+// but for segs of lines laid over one another, which take the same stretch in turn, back along
+// it between them, and face no partner.
+bool lay_spans(Builder& b, uint32_t leaf, const ExactLine& edge, ExactPoint& at, uint32_t where,
+               bool forward, std::vector<Piece>& loop) {
+    std::stable_sort(b.spans.begin(), b.spans.end(),
+                     [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
+    std::size_t last = SIZE_MAX; // the previous span's seg, in the loop
     for (const Span& span : b.spans) {
+        const TreeSeg& seg = b.tree.segs[span.seg];
+        if (last != SIZE_MAX && span.from == loop[last].from && span.to == loop[last].to) {
+            if (!loop[last].lone && b.stacked_leaves++ == 0)
+                b.first_stacked = leaf;
+            loop[last].lone = true;
+            loop.push_back({span.to, span.from, kMiniseg, 0, where, !forward, true});
+            loop.push_back({span.from, span.to, seg.line, seg.side, where, forward, true});
+            last = loop.size() - 1;
+            continue;
+        }
         if (before(span.from, at, edge)) {
             b.segs_overlap = true;
             return false;
         }
         if (before(at, span.from, edge))
             loop.push_back({at, span.from, kMiniseg, 0, where, forward});
-        const TreeSeg& seg = b.tree.segs[span.seg];
         loop.push_back({span.from, span.to, seg.line, seg.side, where, forward});
+        last = loop.size() - 1;
         at = span.to;
     }
     return true;
@@ -334,7 +353,7 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
     const uint32_t where = place(b, edge_line);
     const bool forward = same_direction(edge, key);
     ExactPoint at = from;
-    if (!lay_spans(b, edge, at, where, forward, loop))
+    if (!lay_spans(b, uint32_t(&leaf - b.tree.leaves.data()), edge, at, where, forward, loop))
         return false;
     if (before(at, to, edge))
         loop.push_back({at, to, kMiniseg, 0, where, forward});
@@ -496,9 +515,11 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
     const bool forward = same_direction(edge, b.keys[line]);
     std::vector<Piece>& loop = b.loops[leaf_index];
     loop.clear();
-    if (!lay_spans(b, edge, at, where, forward, loop))
+    if (!lay_spans(b, leaf_index, edge, at, where, forward, loop))
         return false;
     loop.push_back({at, start, kMiniseg, 0, where, !forward});
+    for (Piece& p : loop)
+        p.lone = true;
     // The leaf's first seg first: the engine takes the subsector's sector from it.
     const TreeSeg& first = b.tree.segs[leaf.first];
     std::rotate(loop.begin(),
@@ -782,11 +803,13 @@ void split_at_corners(Builder& b) {
         for (std::size_t i = 0; i < points.size(); ++i)
             in_cell[fill[column(px[i]) * rows + row(py[i])]++] = uint32_t(i);
     }
+    const bool lone_loops = b.flat_leaves > 0;
     const std::size_t noted = on_place.size();
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
-            // One edge seen from both sides has a subsector on each: no third one touches it.
-            if (corners_on[p.place] <= 2 && ways[p.place] == 3)
+            // One edge seen from both sides has a subsector on each: no third one touches it,
+            // unless one of no area lies across it.
+            if (corners_on[p.place] <= 2 && ways[p.place] == 3 && !lone_loops)
                 continue;
             const ExactLine& key = b.places[p.place];
             const ExactPoint& first = p.forward ? p.from : p.to;
@@ -886,10 +909,10 @@ void split_at_corners(Builder& b) {
             ExactPoint at = p.from;
             for (std::ptrdiff_t i = from + step; i != to; i += step) {
                 const ExactPoint& next = points[sorted[first + std::size_t(i)]];
-                split.push_back({at, next, p.line, p.side, p.place, p.forward});
+                split.push_back({at, next, p.line, p.side, p.place, p.forward, p.lone});
                 at = next;
             }
-            split.push_back({at, p.to, p.line, p.side, p.place, p.forward});
+            split.push_back({at, p.to, p.line, p.side, p.place, p.forward, p.lone});
         }
         loop.swap(split);
     }
@@ -910,6 +933,7 @@ int32_t to_fixed(int64_t n, int64_t d) {
 struct GlSeg {
     uint32_t v1, partner, line;
     uint8_t side;
+    bool lone;
 };
 
 struct Bounds {
@@ -1002,17 +1026,28 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             corners.push_back(vertex(p.from));
         for (std::size_t i = 0; i < corners.size(); ++i)
             if (corners[i] != corners[(i + 1) % corners.size()])
-                segs.push_back({corners[i], kNoPartner, loops[leaf][i].line, loops[leaf][i].side});
+                segs.push_back({corners[i], kNoPartner, loops[leaf][i].line, loops[leaf][i].side,
+                                loops[leaf][i].lone});
         const TreeSeg& first = tree.segs[tree.leaves[leaf].first];
         const std::size_t count = segs.size() - start;
         Wide area = 0;
+        bool turns_back = false; // where no lone edges meet: a loop rounding folded onto itself
         for (std::size_t i = start; i < segs.size(); ++i) {
+            const std::size_t j = i + 1 < segs.size() ? i + 1 : start;
+            const std::size_t k = j + 1 < segs.size() ? j + 1 : start;
             const auto [x1, y1] = fixed_of[segs[i].v1];
-            const auto [x2, y2] = fixed_of[segs[i + 1 < segs.size() ? i + 1 : start].v1];
+            const auto [x2, y2] = fixed_of[segs[j].v1];
+            const auto [x3, y3] = fixed_of[segs[k].v1];
             area += Wide(x1) * y2 - Wide(x2) * y1;
             leaf_bounds[leaf].add(x1, y1);
+            const Wide dx1 = Wide(x2) - x1, dy1 = Wide(y2) - y1;
+            const Wide dx2 = Wide(x3) - x2, dy2 = Wide(y3) - y2;
+            const Wide cross = dx1 * dy2 - dy1 * dx2, dot = dx1 * dx2 + dy1 * dy2;
+            // Two steps of 1/65536 and less is rounding's own fold, which the engine never sees.
+            turns_back |= cross == 0 && dot < 0 && !(segs[i].lone && segs[j].lone) &&
+                          dx1 * dx1 + dy1 * dy1 > 4 && dx2 * dx2 + dy2 * dy2 > 4;
         }
-        const bool held = b.flat[leaf] ? count >= 2 : count >= 3 && area < 0;
+        const bool held = b.flat[leaf] ? count >= 2 : count >= 3 && area < 0 && !turns_back;
         if (!held || segs[start].line != first.line || segs[start].side != first.side) {
             result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
             return result;
@@ -1023,15 +1058,15 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             return result;
         }
     }
-    // Partners: the neighbouring subsector's edge with the same ends the other way round. A
-    // subsector of no area has no neighbour across its edges.
+    // Partners: the neighbouring subsector's edge with the same ends the other way round. A lone
+    // edge has none.
     NumberByKey edge_at(segs.size());
     std::size_t start = 0;
     for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
-        for (std::size_t i = start; i < start + counts[leaf] && !b.flat[leaf]; ++i) {
+        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
             const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
             const GlSeg& s = segs[i];
-            if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
+            if (s.lone || (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide))
                 continue; // nothing lies behind a one-sided line
             if (!edge_at.add(uint64_t(s.v1) << 32 | v2, uint32_t(i)).second) {
                 result.why_not = "two subsectors share an edge the same way round";
@@ -1042,10 +1077,10 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     }
     start = 0;
     for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
-        for (std::size_t i = start; i < start + counts[leaf] && !b.flat[leaf]; ++i) {
+        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
             const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
             GlSeg& s = segs[i];
-            if (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide)
+            if (s.lone || (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide))
                 continue;
             if (const uint32_t partner = edge_at.find(uint64_t(v2) << 32 | s.v1);
                 partner != NumberByKey::kNone)
@@ -1077,12 +1112,23 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             node_bounds[n].add(child_bounds(child));
     }
 
+    // Each kind of leaf the rules for subsectors bend for, named once.
+    auto leaves = [](uint32_t first, uint32_t count, const std::string& one,
+                     const std::string& more) {
+        return "leaf " + std::to_string(first) +
+               (count == 1 ? one : " and " + std::to_string(count - 1) + more);
+    };
     if (b.flat_leaves > 0)
-        result.note = "leaf " + std::to_string(b.first_flat) +
-                      (b.flat_leaves == 1 ? " has no room along its segs; it is"
-                                          : " and " + std::to_string(b.flat_leaves - 1) +
-                                                " more have no room along their segs; each is") +
-                      " carried as a GL subsector of no area along them";
+        result.note = leaves(b.first_flat, b.flat_leaves,
+                             " has no room along its segs; it is carried as a GL subsector",
+                             " more have no room along their segs; each is carried as a GL "
+                             "subsector") +
+                      " of no area along them";
+    if (b.stacked_leaves > 0)
+        result.note += (result.note.empty() ? "" : "; ") +
+                       leaves(b.first_stacked, b.stacked_leaves, " holds", " more hold") +
+                       " segs that lie over one another; they are carried in turn along one "
+                       "edge, with a miniseg back between them, and without partners";
     const bool wide_lines =
         std::any_of(segs.begin(), segs.end(), [](const GlSeg& s) { return s.line == 0xFFFF; });
     const std::size_t seg_size = wide_lines ? 13 : 11;

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 
 namespace {
 
@@ -93,11 +92,9 @@ LumpEntry entry_of(const ParsedLump& lump) {
     return e;
 }
 
-// Converts a WAD of binary maps under -engine and reads every ZNODES back against the map's own
-// tree; `uncarried` names the maps allowed to go without one (with a note). `carried` counts
-// those that carry it.
-void read_back(const std::string& path, int expected_maps,
-               const std::vector<std::string>& uncarried, int& carried) {
+// Converts a WAD of binary maps under -engine and reads every map's ZNODES back against its own
+// tree.
+void read_back(const std::string& path, int expected_maps) {
     TempDir dir;
     const RunResult run = run_binary({"-i", path, "-o", dir.file("out.wad"), "-engine"});
     ASSERT_EQ(run.status, 0);
@@ -106,7 +103,6 @@ void read_back(const std::string& path, int expected_maps,
     InputFile file;
     ASSERT_TRUE(open_input(file, path));
     int maps = 0;
-    carried = 0;
     for (std::size_t i = 0; i + 10 < in.lumps.size(); ++i) {
         if (in.lumps[i + 1].name != "THINGS")
             continue;
@@ -122,13 +118,7 @@ void read_back(const std::string& path, int expected_maps,
         const auto marker = std::find_if(out.lumps.begin(), out.lumps.end(),
                                          [&](const ParsedLump& l) { return l.name == name; });
         ASSERT_NE(marker, out.lumps.end());
-        if (marker[2].name != "ZNODES") {
-            // Only with a note that says so.
-            EXPECT_NE(run.err.find("note: " + name + ": its node tree"), std::string::npos);
-            EXPECT_NE(std::find(uncarried.begin(), uncarried.end(), name), uncarried.end());
-            continue;
-        }
-        ++carried;
+        ASSERT_EQ(marker[2].name, "ZNODES") << run.err;
         const std::string& lump = marker[2].data;
         ASSERT_EQ(check_gl_nodes(lump, map), "");
         ReadGlNodes gl;
@@ -194,11 +184,8 @@ void read_back(const std::string& path, int expected_maps,
 }
 
 TEST(NodeReadBack, GameWads) {
-    for (const auto& [file, maps, uncarried] :
-         std::vector<std::tuple<std::string, int, std::vector<std::string>>>{
-             {"freedoom1.wad", 36, {"E3M6"}}, // two lines over one another
-             {"freedoom2.wad", 32, {}},
-             {"freedm.wad", 32, {}}}) {
+    for (const auto& [file, maps] : std::vector<std::pair<std::string, int>>{
+             {"freedoom1.wad", 36}, {"freedoom2.wad", 32}, {"freedm.wad", 32}}) {
         SCOPED_TRACE(file);
         const std::string path = installed_wad(file);
         if (path.empty()) {
@@ -206,9 +193,7 @@ TEST(NodeReadBack, GameWads) {
                       << " is not installed (Debian packages freedoom and freedm): skipped\n";
             continue;
         }
-        int carried = 0;
-        read_back(path, maps, uncarried, carried);
-        std::cout << file << ": " << carried << " of " << maps << " maps carry their tree\n";
+        read_back(path, maps);
     }
 }
 
@@ -238,9 +223,7 @@ TEST(NodeReadBack, TreesBuiltByOtherBuilders) {
         if (build.program == "zdbsp")
             args.push_back(path);
         ASSERT_EQ(run_program(build.program, args).status, 0);
-        int carried = 0;
-        read_back(dir.file("built.wad"), 32, {}, carried);
-        EXPECT_EQ(carried, 32);
+        read_back(dir.file("built.wad"), 32);
     }
 }
 

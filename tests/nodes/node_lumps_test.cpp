@@ -238,9 +238,10 @@ TEST(NodeLumps, RefusedNodesGiveNoTree) {
     }
 }
 
-// Leaves a node builder left with no room along their segs. Where the segs run one way along one
-// line, the leaf is a subsector of no area along them, and a note says so; else the map gets no
-// ZNODES nor BLOCKMAP, and a note that says which leaf and why.
+// Leaves a node builder left with no room along their segs, or with segs over one another. Where
+// the segs run one way along one line, the leaf is a subsector of no area along them; segs over
+// one another take their stretch in turn; a note says so. Else the map gets no ZNODES nor
+// BLOCKMAP, and a note that says which leaf and why.
 TEST(NodeLumps, LeavesWithoutRoom) {
     struct Case {
         std::string what;
@@ -284,13 +285,25 @@ TEST(NodeLumps, LeavesWithoutRoom) {
         "each room's leaf given the other's segs",
         [](NodeMap& m) { m.ssectors = leaf_record(4, 4) + leaf_record(4, 0); },
         refused + "leaf 1 lies wholly behind its own segs)", not_carried);
+    const std::string stacked = "leaf 1 holds segs that lie over one another; they are carried "
+                                "in turn along one edge, with a miniseg back between them, and "
+                                "without partners";
     add(
         "a seg twice in one leaf",
         [](NodeMap& m) {
             m.segs += seg_record(2, 4, 4, 0);
             m.ssectors = leaf_record(4, 0) + leaf_record(5, 4);
         },
-        refused + "two segs of leaf 1 lie over one another)", not_carried);
+        stacked, carried);
+    add(
+        "a line laid over room B's north wall",
+        [](NodeMap& m) {
+            m.lines.push_back({2, 4, 8, -1});
+            m.side_sectors.push_back(1);
+            m.segs += seg_record(2, 4, 7, 0);
+            m.ssectors = leaf_record(4, 0) + leaf_record(5, 4);
+        },
+        stacked, carried);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Conversion out = convert_bytes(wad_of(c.map), {"-engine"});
@@ -305,6 +318,14 @@ TEST(NodeLumps, LeavesWithoutRoom) {
         ReadGlNodes gl;
         std::string why;
         ASSERT_TRUE(read_gl_nodes(znodes, geometry_of(c.map), gl, why)) << why;
+        if (gl.subsectors.size() == 2) {
+            // Room B: its north wall twice, with a miniseg back between, none partnered.
+            const GlSubsector& b = gl.subsectors[1];
+            EXPECT_EQ(b.count, 6u);
+            for (uint32_t i = b.first; i < b.first + b.count; ++i)
+                EXPECT_EQ(gl.segs[i].partner == 0xFFFFFFFFu, gl.segs[i].line != 3) << i;
+            continue;
+        }
         // The empty leaf runs along its segs and back, and faces no other subsector.
         ASSERT_EQ(gl.subsectors.size(), 3u);
         const GlSubsector& empty = gl.subsectors[2];
