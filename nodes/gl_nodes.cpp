@@ -803,13 +803,25 @@ void split_at_corners(Builder& b) {
         for (std::size_t i = 0; i < points.size(); ++i)
             in_cell[fill[column(px[i]) * rows + row(py[i])]++] = uint32_t(i);
     }
-    const bool lone_loops = b.flat_leaves > 0;
+    // The corners of subsectors of no area, which may lie on any edge, and the cells they are in.
+    std::vector<uint8_t> lone_corner(points.size(), 0), lone_cell(columns * rows, 0);
+    {
+        std::size_t piece = 0;
+        for (std::size_t leaf = 0; leaf < b.loops.size(); ++leaf)
+            for (std::size_t i = 0; i < b.loops[leaf].size(); ++i, ++piece)
+                if (b.flat[leaf]) {
+                    const uint32_t q = ends[piece].first;
+                    lone_corner[q] = 1;
+                    lone_cell[column(px[q]) * rows + row(py[q])] = 1;
+                }
+    }
     const std::size_t noted = on_place.size();
     for (const std::vector<Piece>& loop : b.loops)
         for (const Piece& p : loop) {
             // One edge seen from both sides has a subsector on each: no third one touches it,
-            // unless one of no area lies across it.
-            if (corners_on[p.place] <= 2 && ways[p.place] == 3 && !lone_loops)
+            // but one of no area may.
+            const bool shared = corners_on[p.place] <= 2 && ways[p.place] == 3;
+            if (shared && b.flat_leaves == 0)
                 continue;
             const ExactLine& key = b.places[p.place];
             const ExactPoint& first = p.forward ? p.from : p.to;
@@ -828,10 +840,14 @@ void split_at_corners(Builder& b) {
             const std::size_t r1 = row(std::min(y1, y2) - 1e-6);
             const std::size_t r2 = row(std::max(y1, y2) + 1e-6);
             for (std::size_t cx = c1; cx <= c2; ++cx)
-                for (std::size_t cy = r1; cy <= r2; ++cy)
+                for (std::size_t cy = r1; cy <= r2; ++cy) {
+                    if (shared && !lone_cell[cx * rows + cy])
+                        continue;
                     for (uint32_t k = cell_start[cx * rows + cy];
                          k < cell_start[cx * rows + cy + 1]; ++k) {
                         const uint32_t q = in_cell[k];
+                        if (shared && !lone_corner[q])
+                            continue;
                         if (std::abs(a * px[q] + bb * py[q] - c) > slack)
                             continue;
                         if (std::binary_search(known, known_end, q))
@@ -841,6 +857,7 @@ void split_at_corners(Builder& b) {
                             before(at, last, key))
                             on_place.push_back({p.place, q});
                     }
+                }
         }
     if (on_place.size() > noted)
         settle();
