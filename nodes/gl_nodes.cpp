@@ -64,7 +64,6 @@ struct Builder {
     std::vector<std::vector<Piece>> loops; // by leaf
     std::string why_not;
     bool past_bound = false;   // why_not is then empty: the bound's note says it all
-    bool segs_overlap = false; // why the last edge could not be cut
     bool no_room = false;      // the last leaf's region holds no stretch of its segs
     std::vector<uint8_t> flat; // by leaf: held as a loop of no area
     uint32_t flat_leaves = 0, first_flat = 0;
@@ -282,36 +281,34 @@ span_of(const std::optional<SegEnd>& start_end, const std::optional<SegEnd>& end
     return std::pair{start, end};
 }
 
-// The spans along an edge from `at` on, in order, minisegs between them; false where two overlap
-// but for segs of lines laid over one another, which take the same stretch in turn, back along
-// it between them, and face no partner.
-bool lay_spans(Builder& b, uint32_t leaf, const ExactLine& edge, ExactPoint& at, uint32_t where,
-               bool forward, std::vector<Piece>& loop) {
+// The spans along an edge from `at` on, in order, minisegs between them. Segs that lie over one
+// another (of lines laid over one another, or one seg twice) take their stretch in turn, a
+// miniseg back along it before each and on to the farthest end after it, and none of the
+// pieces over that stretch has a partner.
+void lay_spans(Builder& b, const ExactLine& edge, ExactPoint& at, uint32_t where, bool forward,
+               std::vector<Piece>& loop) {
     std::stable_sort(b.spans.begin(), b.spans.end(),
                      [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
-    std::size_t last = SIZE_MAX; // the previous span's seg, in the loop
+    const std::size_t first = loop.size();
     for (const Span& span : b.spans) {
         const TreeSeg& seg = b.tree.segs[span.seg];
-        if (last != SIZE_MAX && span.from == loop[last].from && span.to == loop[last].to) {
-            if (!loop[last].lone && b.stacked_leaves++ == 0)
-                b.first_stacked = leaf;
-            loop[last].lone = true;
-            loop.push_back({span.to, span.from, kMiniseg, 0, where, !forward, true});
+        if (loop.size() > first && before(span.from, at, edge)) {
+            for (std::size_t i = first; i < loop.size(); ++i)
+                loop[i].lone |=
+                    before(span.from, loop[i].forward == forward ? loop[i].to : loop[i].from, edge);
+            loop.push_back({at, span.from, kMiniseg, 0, where, !forward, true});
             loop.push_back({span.from, span.to, seg.line, seg.side, where, forward, true});
-            last = loop.size() - 1;
+            if (before(span.to, at, edge))
+                loop.push_back({span.to, at, kMiniseg, 0, where, forward, true});
+            else
+                at = span.to;
             continue;
-        }
-        if (before(span.from, at, edge)) {
-            b.segs_overlap = true;
-            return false;
         }
         if (before(at, span.from, edge))
             loop.push_back({at, span.from, kMiniseg, 0, where, forward});
         loop.push_back({span.from, span.to, seg.line, seg.side, where, forward});
-        last = loop.size() - 1;
         at = span.to;
     }
-    return true;
 }
 
 // The edge from one corner to the next, cut into the leaf's segs where they lie and minisegs
@@ -353,8 +350,7 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
     const uint32_t where = place(b, edge_line);
     const bool forward = same_direction(edge, key);
     ExactPoint at = from;
-    if (!lay_spans(b, uint32_t(&leaf - b.tree.leaves.data()), edge, at, where, forward, loop))
-        return false;
+    lay_spans(b, edge, at, where, forward, loop);
     if (before(at, to, edge))
         loop.push_back({at, to, kMiniseg, 0, where, forward});
     return true;
@@ -382,12 +378,8 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
     std::vector<Piece>& loop = b.loops[leaf_index];
     for (std::size_t i = 0; i < polygon.size(); ++i) {
         const ExactPoint& to = polygon[(i + 1) % polygon.size()].at;
-        b.segs_overlap = false;
         if (!cut_edge(b, leaf, polygon[i].at, to, polygon[i].line, placed, first_start, loop)) {
-            b.why_not =
-                b.segs_overlap
-                    ? "two segs of leaf " + std::to_string(leaf_index) + " lie over one another"
-                    : "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
+            b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
             return false;
         }
     }
@@ -515,8 +507,7 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
     const bool forward = same_direction(edge, b.keys[line]);
     std::vector<Piece>& loop = b.loops[leaf_index];
     loop.clear();
-    if (!lay_spans(b, leaf_index, edge, at, where, forward, loop))
-        return false;
+    lay_spans(b, edge, at, where, forward, loop);
     loop.push_back({at, start, kMiniseg, 0, where, !forward});
     for (Piece& p : loop)
         p.lone = true;
@@ -1069,6 +1060,11 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
             return result;
         }
+        if (!b.flat[leaf] &&
+            std::any_of(loops[leaf].begin(), loops[leaf].end(),
+                        [](const Piece& p) { return p.lone; }) &&
+            b.stacked_leaves++ == 0)
+            b.first_stacked = uint32_t(leaf);
         counts.push_back(uint32_t(count));
         if (segs.size() > limits.gl_segs) {
             past_bound = true;
@@ -1144,8 +1140,8 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     if (b.stacked_leaves > 0)
         result.note += (result.note.empty() ? "" : "; ") +
                        leaves(b.first_stacked, b.stacked_leaves, " holds", " more hold") +
-                       " segs that lie over one another; they are carried in turn along one "
-                       "edge, with a miniseg back between them, and without partners";
+                       " segs that lie over one another; they are carried in turn along their "
+                       "stretch, with minisegs back and on between them, and without partners";
     const bool wide_lines =
         std::any_of(segs.begin(), segs.end(), [](const GlSeg& s) { return s.line == 0xFFFF; });
     const std::size_t seg_size = wide_lines ? 13 : 11;

@@ -286,8 +286,8 @@ TEST(NodeLumps, LeavesWithoutRoom) {
         [](NodeMap& m) { m.ssectors = leaf_record(4, 4) + leaf_record(4, 0); },
         refused + "leaf 1 lies wholly behind its own segs)", not_carried);
     const std::string stacked = "leaf 1 holds segs that lie over one another; they are carried "
-                                "in turn along one edge, with a miniseg back between them, and "
-                                "without partners";
+                                "in turn along their stretch, with minisegs back and on between "
+                                "them, and without partners";
     add(
         "a seg twice in one leaf",
         [](NodeMap& m) {
@@ -301,6 +301,16 @@ TEST(NodeLumps, LeavesWithoutRoom) {
             m.lines.push_back({2, 4, 8, -1});
             m.side_sectors.push_back(1);
             m.segs += seg_record(2, 4, 7, 0);
+            m.ssectors = leaf_record(4, 0) + leaf_record(5, 4);
+        },
+        stacked, carried);
+    add(
+        "a line laid over part of it",
+        [](NodeMap& m) {
+            m.vertices.push_back({192, 128});
+            m.lines.push_back({2, 6, 8, -1});
+            m.side_sectors.push_back(1);
+            m.segs += seg_record(2, 6, 7, 0);
             m.ssectors = leaf_record(4, 0) + leaf_record(5, 4);
         },
         stacked, carried);
@@ -319,9 +329,10 @@ TEST(NodeLumps, LeavesWithoutRoom) {
         std::string why;
         ASSERT_TRUE(read_gl_nodes(znodes, geometry_of(c.map), gl, why)) << why;
         if (gl.subsectors.size() == 2) {
-            // Room B: its north wall twice, with a miniseg back between, none partnered.
+            // Room B: its north wall and the seg over it in turn, minisegs back and on between
+            // them, none of them partnered; the shared wall still is.
             const GlSubsector& b = gl.subsectors[1];
-            EXPECT_EQ(b.count, 6u);
+            EXPECT_GE(b.count, 6u);
             for (uint32_t i = b.first; i < b.first + b.count; ++i)
                 EXPECT_EQ(gl.segs[i].partner == 0xFFFFFFFFu, gl.segs[i].line != 3) << i;
             continue;
