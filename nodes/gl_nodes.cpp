@@ -111,13 +111,18 @@ bool same_direction(const ExactLine& p, const ExactLine& q) {
 }
 
 // How far a seg runs from a partition it lies along: the larger distance of its two ends, or
-// kAlongSlack and more when it does not lie along it.
-double off_partition(const TreeNode& node, const TreeSeg& seg) {
+// kAlongSlack and more when it does not lie along it. It runs along it when its rounded ends
+// or its line do: a short seg's rounded ends may point another way than its line.
+double off_partition(const TreeNode& node, const TreeSeg& seg, const ExactLine& line) {
     const double length = std::hypot(double(node.dx), double(node.dy));
-    const double sx = double(seg.x2 - seg.x1) / 65536, sy = double(seg.y2 - seg.y1) / 65536;
-    const double seg_length = std::hypot(sx, sy);
-    if (length == 0 || seg_length == 0 ||
-        std::abs(sx * node.dy - sy * node.dx) > kAlongSine * length * seg_length)
+    auto parallel = [&](double sx, double sy) {
+        const double seg_length = std::hypot(sx, sy);
+        return seg_length != 0 &&
+               std::abs(sx * node.dy - sy * node.dx) <= kAlongSine * length * seg_length;
+    };
+    if (length == 0 ||
+        !(parallel(double(seg.x2 - seg.x1) / 65536, double(seg.y2 - seg.y1) / 65536) ||
+          parallel(-double(line.b), double(line.a))))
         return kAlongSlack;
     auto distance = [&](int64_t x, int64_t y) {
         return std::abs((double(y) / 65536 - node.y) * node.dx -
@@ -175,7 +180,8 @@ struct SegEnd {
     ExactPoint at;
     bool vertex = false;  // the line's own vertex
     ExactPoint nearest{}; // when not: the point of the line nearest to the stored end
-    bool near_from = false, near_to = false; // a rounding of that corner, on the line
+    bool near_from = false, near_to = false;     // a rounding of that corner, on the line
+    double to_from = INFINITY, to_to = INFINITY; // how far along the edge from each corner
 };
 std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, bool at_start, bool inner,
                                 const ExactLine& edge, const ExactPoint& from,
@@ -196,8 +202,8 @@ std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, bool at_st
     end.nearest = projected(edge, x, y);
     const double t = along_approx(edge, double(x) / 65536, double(y) / 65536);
     const double scale = std::hypot(double(edge.a), double(edge.b));
-    const double to_from = std::abs(t - along_point(edge, from)) / scale;
-    const double to_to = std::abs(t - along_point(edge, to)) / scale;
+    const double to_from = end.to_from = std::abs(t - along_point(edge, from)) / scale;
+    const double to_to = end.to_to = std::abs(t - along_point(edge, to)) / scale;
     // A split inside the leaf stands for a corner only as that corner stored to 1/65536.
     const double slack = inner ? kFixedSlack : kSplitSlack;
     end.near_from = to_from <= slack && on_line(from);
@@ -257,7 +263,9 @@ void mark_inner_ends(Builder& b, const TreeLeaf& leaf) {
     }
 }
 
-// The stretch a seg takes along its edge from its two exact ends; none when it runs backwards.
+// The stretch a seg takes along its edge from its two exact ends; none when it runs backwards,
+// but one of no length at a corner when both its ends are roundings near that corner: a piece
+// the builder split off next to the corner, which the partition there leaves nothing of.
 std::optional<std::pair<ExactPoint, ExactPoint>>
 span_of(const std::optional<SegEnd>& start_end, const std::optional<SegEnd>& end_end,
         const ExactLine& edge, const ExactPoint& from, const ExactPoint& to) {
@@ -276,9 +284,13 @@ span_of(const std::optional<SegEnd>& start_end, const std::optional<SegEnd>& end
         end = end_end->nearest;
     else if (start == end && !start_end->vertex)
         start = start_end->nearest;
-    if (!before(start, end, edge))
-        return std::nullopt;
-    return std::pair{start, end};
+    if (before(start, end, edge))
+        return std::pair{start, end};
+    if (start_end->to_from <= kSplitSlack && end_end->to_from <= kSplitSlack)
+        return std::pair{from, from};
+    if (start_end->to_to <= kSplitSlack && end_end->to_to <= kSplitSlack)
+        return std::pair{to, to};
+    return std::nullopt;
 }
 
 // The spans along an edge from `at` on, in order, minisegs between them. Segs that lie over one
@@ -433,7 +445,7 @@ bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& le
                     double(line.a) * b.lines[cut].a + double(line.b) * b.lines[cut].b > 0 &&
                     off_line(seg.x1, seg.y1) <= kSplitSlack &&
                     off_line(seg.x2, seg.y2) <= kSplitSlack &&
-                    off_partition(node, seg) < kAlongSlack;
+                    off_partition(node, seg, line) < kAlongSlack;
         }
         changed |= along;
         if (!along && !polygon.empty())
@@ -493,8 +505,11 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
                                   edge, near1, near2);
         if (!span)
             return false;
-        spans.push_back({span->first, span->second, leaf.first + i});
+        if (span->first != span->second)
+            spans.push_back({span->first, span->second, leaf.first + i});
     }
+    if (spans.empty())
+        return false;
     ExactPoint at{}, first_start{};
     for (const Span& span : spans) {
         if (span.seg == leaf.first + b.first_seg)

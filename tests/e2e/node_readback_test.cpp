@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -198,33 +199,56 @@ TEST(NodeReadBack, GameWads) {
 }
 
 // Trees other node builders make: zdbsp splits lines at vertices that touch them, leaves pieces
-// rounded to no length, and in extended nodes stores its splits to 1/65536; glbsp derives its
-// normal nodes from GL nodes of its own.
-TEST(NodeReadBack, TreesBuiltByOtherBuilders) {
-    const std::string path = installed_wad("freedoom2.wad");
-    if (path.empty())
-        GTEST_SKIP() << "freedoom2.wad is not installed (Debian package freedoom)";
-    struct Build {
-        std::string program; // a Debian package of that name
-        std::vector<std::string> args;
-    };
-    for (const Build& build : std::vector<Build>{{"zdbsp", {"-t", "-E", "-o"}},
-                                                 {"zdbsp", {"-X", "-t", "-E", "-o"}},
-                                                 {"glbsp", {"-q", "-normal", path, "-o"}}}) {
-        SCOPED_TRACE(build.program + " " + build.args[0]);
-        if (find_program(build.program).empty()) {
-            std::cout << build.program << " is not installed (Debian package " << build.program
-                      << "): skipped\n";
-            continue;
-        }
-        TempDir dir;
-        std::vector<std::string> args = build.args;
-        args.push_back(dir.file("built.wad"));
-        if (build.program == "zdbsp")
-            args.push_back(path);
-        ASSERT_EQ(run_program(build.program, args).status, 0);
-        read_back(dir.file("built.wad"), 32);
-    }
+// rounded to no length or split off next to a corner, and in extended nodes stores its splits to
+// 1/65536; glbsp derives its normal nodes from GL nodes of its own, and at a low split cost lays
+// partitions within a degree of short walls.
+struct Build {
+    std::string program; // a Debian package of that name
+    std::vector<std::string> options;
+    std::string wad;
+    int maps;
+};
+
+void PrintTo(const Build& build, std::ostream* out) {
+    *out << build.program;
+    for (const std::string& option : build.options)
+        *out << " " << option;
+    *out << " " << build.wad;
 }
+
+class TreesBuiltBy : public ::testing::TestWithParam<Build> {};
+
+TEST_P(TreesBuiltBy, ReadBackSound) {
+    const Build& build = GetParam();
+    const std::string path = installed_wad(build.wad);
+    if (find_program(build.program).empty() || path.empty())
+        GTEST_SKIP() << build.program << " or " << build.wad
+                     << " is not installed (Debian packages " << build.program << ", freedoom)";
+    TempDir dir;
+    std::vector<std::string> args = build.options;
+    if (build.program == "zdbsp")
+        args.insert(args.end(), {"-o", dir.file("built.wad"), path});
+    else
+        args.insert(args.end(), {path, "-o", dir.file("built.wad")});
+    ASSERT_EQ(run_program(build.program, args).status, 0);
+    read_back(dir.file("built.wad"), build.maps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NodeReadBack, TreesBuiltBy,
+    ::testing::Values(Build{"zdbsp", {"-t", "-E"}, "freedoom2.wad", 32},
+                      Build{"zdbsp", {"-t", "-E", "-X"}, "freedoom2.wad", 32},
+                      Build{"zdbsp", {"-t", "-E", "-p", "16"}, "freedoom2.wad", 32}, // MAP15
+                      Build{"zdbsp", {"-t", "-E", "-s", "1"}, "freedoom2.wad", 32},  // MAP10
+                      Build{"glbsp", {"-q", "-normal"}, "freedoom2.wad", 32},
+                      Build{"glbsp", {"-q", "-normal", "-factor", "1"}, "freedoom1.wad", 36}),
+    [](const ::testing::TestParamInfo<Build>& info) {
+        std::string name = info.param.program;
+        for (const std::string& option : info.param.options)
+            for (const char c : option)
+                if (std::isalnum(static_cast<unsigned char>(c)))
+                    name += c;
+        return name + "_" + info.param.wad.substr(0, info.param.wad.find('.'));
+    });
 
 } // namespace
