@@ -74,7 +74,7 @@ struct Builder {
     std::vector<Span> spans;
     std::vector<uint8_t> inner; // by seg of the leaf: 1 its start, 2 its end splits its line inside
     uint32_t first_seg = 0;     // of the leaf, the one its loop starts with
-    std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> ends;
+    std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> ends; // stored, by seg
 };
 
 uint32_t add_line(Builder& b, const ExactLine& l, const ExactLine& key) {
