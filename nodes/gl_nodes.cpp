@@ -463,6 +463,8 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     const uint32_t line = b.seg_lines[leaf.first];
     const ExactLine edge = b.lines[line];
+    if (edge.a == 0 && edge.b == 0)
+        return false; // a line of no length, which no loop runs along
     for (uint32_t i = 1; i < leaf.count; ++i) {
         const uint32_t other = b.seg_lines[leaf.first + i];
         if (!same_place(b.keys[other], b.keys[line]) || !same_direction(b.lines[other], edge))
