@@ -20,6 +20,8 @@ constexpr int64_t kMargin = 64;
 constexpr double kSplitSlack = 2.0;
 // How far a split a builder stored to 1/65536 may lie from the corner it stands for.
 constexpr double kFixedSlack = 2.0 / 65536;
+// How near, in steps of 1/65536, the read-back takes a corner to lie on an edge.
+constexpr double kOnEdge = 1.5;
 // A seg lies along a partition when both its ends are this close to it and it runs this nearly
 // parallel (the sine of the angle between them).
 constexpr double kAlongSlack = 1.0;
@@ -1056,23 +1058,13 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         const TreeSeg& first = tree.segs[tree.leaves[leaf].first];
         const std::size_t count = segs.size() - start;
         Wide area = 0;
-        bool turns_back = false; // where no lone edges meet: a loop rounding folded onto itself
         for (std::size_t i = start; i < segs.size(); ++i) {
-            const std::size_t j = i + 1 < segs.size() ? i + 1 : start;
-            const std::size_t k = j + 1 < segs.size() ? j + 1 : start;
             const auto [x1, y1] = fixed_of[segs[i].v1];
-            const auto [x2, y2] = fixed_of[segs[j].v1];
-            const auto [x3, y3] = fixed_of[segs[k].v1];
+            const auto [x2, y2] = fixed_of[segs[i + 1 < segs.size() ? i + 1 : start].v1];
             area += Wide(x1) * y2 - Wide(x2) * y1;
             leaf_bounds[leaf].add(x1, y1);
-            const Wide dx1 = Wide(x2) - x1, dy1 = Wide(y2) - y1;
-            const Wide dx2 = Wide(x3) - x2, dy2 = Wide(y3) - y2;
-            const Wide cross = dx1 * dy2 - dy1 * dx2, dot = dx1 * dx2 + dy1 * dy2;
-            // Two steps of 1/65536 and less is rounding's own fold, which the engine never sees.
-            turns_back |= cross == 0 && dot < 0 && !(segs[i].lone && segs[j].lone) &&
-                          dx1 * dx1 + dy1 * dy1 > 4 && dx2 * dx2 + dy2 * dy2 > 4;
         }
-        const bool held = b.flat[leaf] ? count >= 2 : count >= 3 && area < 0 && !turns_back;
+        const bool held = b.flat[leaf] ? count >= 2 : count >= 3 && area < 0;
         if (!held || segs[start].line != first.line || segs[start].side != first.side) {
             result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
             return result;
@@ -1117,6 +1109,35 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
                 s.partner = partner;
         }
         start += counts[leaf];
+    }
+
+    // A loop that rounding turned back so far that one end lies on the other edge, as the
+    // read-back finds corners on edges without a partner: within 1.5/65536 of its line and more
+    // than that inside its ends. Folds of pieces shorter than that are rounding's own.
+    start = 0;
+    for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
+        const std::size_t end = start + counts[leaf];
+        for (std::size_t i = start; i < end; ++i) {
+            const std::size_t j = i + 1 < end ? i + 1 : start, k = j + 1 < end ? j + 1 : start;
+            if (segs[i].lone && segs[j].lone)
+                continue;
+            const auto [x1, y1] = fixed_of[segs[i].v1];
+            const auto [x2, y2] = fixed_of[segs[j].v1];
+            const auto [x3, y3] = fixed_of[segs[k].v1];
+            const double dx1 = double(x2) - x1, dy1 = double(y2) - y1;
+            const double dx2 = double(x3) - x2, dy2 = double(y3) - y2;
+            const double cross = std::abs(dx1 * dy2 - dy1 * dx2), back = -(dx1 * dx2 + dy1 * dy2);
+            auto lies_on = [&](const GlSeg& edge_seg, double edge) {
+                return edge_seg.partner == kNoPartner && cross <= kOnEdge * edge &&
+                       back > kOnEdge * edge && edge - back / edge > kOnEdge;
+            };
+            if (back > 0 && (lies_on(segs[i], std::hypot(dx1, dy1)) ||
+                             lies_on(segs[j], std::hypot(dx2, dy2)))) {
+                result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
+                return result;
+            }
+        }
+        start = end;
     }
 
     // Node boxes: the binary node's, grown to hold the loops beneath it.
