@@ -370,6 +370,20 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
     return true;
 }
 
+// Turns the loop to start with the piece of its first seg's line and side from first_start: the
+// engine takes the subsector's sector from that seg. False when no piece is that one.
+bool start_at_first_seg(const Builder& b, const TreeLeaf& leaf, const ExactPoint& first_start,
+                        std::vector<Piece>& loop) {
+    const TreeSeg& first = b.tree.segs[leaf.first];
+    const auto starts = std::find_if(loop.begin(), loop.end(), [&](const Piece& p) {
+        return p.line == first.line && p.side == first.side && p.from == first_start;
+    });
+    if (starts == loop.end())
+        return false;
+    std::rotate(loop.begin(), starts, loop.end());
+    return true;
+}
+
 // The leaf's loop from its region as the partitions cut it.
 bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
@@ -401,17 +415,11 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
         b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " lies inside it";
         return false;
     }
-    // The leaf's first seg first: the engine takes the subsector's sector from it.
-    const TreeSeg& first = b.tree.segs[leaf.first];
-    const auto starts = std::find_if(loop.begin(), loop.end(), [&](const Piece& p) {
-        return p.line == first.line && p.side == first.side && p.from == first_start;
-    });
-    if (starts == loop.end()) {
+    if (!start_at_first_seg(b, leaf, first_start, loop)) {
         b.no_room = true;
         b.why_not = "the first seg of leaf " + std::to_string(leaf_index) + " lies outside it";
         return false;
     }
-    std::rotate(loop.begin(), starts, loop.end());
     return true;
 }
 
@@ -530,15 +538,8 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
     loop.push_back({at, start, kMiniseg, 0, where, !forward});
     for (Piece& p : loop)
         p.lone = true;
-    // The leaf's first seg first: the engine takes the subsector's sector from it.
-    const TreeSeg& first = b.tree.segs[leaf.first];
-    std::rotate(loop.begin(),
-                std::find_if(loop.begin(), loop.end(),
-                             [&](const Piece& p) {
-                                 return p.line == first.line && p.side == first.side &&
-                                        p.from == first_start;
-                             }),
-                loop.end());
+    // A loop that cannot start with it is refused once rounded, as its first seg is checked.
+    start_at_first_seg(b, leaf, first_start, loop);
     b.flat[leaf_index] = 1;
     if (b.flat_leaves++ == 0)
         b.first_flat = leaf_index;
