@@ -139,7 +139,7 @@ void check_archive(const std::string& output, int64_t bound) {
 double largest_ratio = 0;
 
 // Every binary map's own tree, read and built as GL nodes whatever the target: the nodes must
-// read back sound, or be refused with a reason.
+// read back sound, or be refused with a reason, alike on one thread and on several.
 void check_node_trees(const std::string& path) {
     InputFile in;
     if (!open_input(in, path))
@@ -163,6 +163,12 @@ void check_node_trees(const std::string& path) {
             const GlNodes gl = assemble_gl_nodes(nodes.tree, map);
             if (gl.lump.empty() ? gl.why_not.empty() : !check_gl_nodes(gl.lump, map).empty())
                 fail("GL nodes that do not read back sound");
+            // However small the tree, work shared among threads must come to the same.
+            GlLimits threaded;
+            threaded.threaded_leaves = 0;
+            const GlNodes shared = assemble_gl_nodes(nodes.tree, map, threaded);
+            if (shared.lump != gl.lump || shared.why_not != gl.why_not || shared.note != gl.note)
+                fail("GL nodes made on several threads differ from those made on one");
         }
     }
     std::fclose(quiet.out);

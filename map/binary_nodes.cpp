@@ -98,6 +98,7 @@ std::optional<BinaryTree> read_record_tree(const std::string& segs, const std::s
     BinaryTree tree;
     const std::size_t seg_size = v4 ? kV4SegSize : kSegSize;
     const std::size_t index_size = v4 ? 4 : 2;
+    tree.segs.reserve(segs.size() / seg_size);
     for (std::size_t i = 0; i + seg_size <= segs.size(); i += seg_size) {
         const unsigned char* p = at(segs, i);
         const uint32_t v1 = v4 ? read_u32(p) : read_u16(p);
@@ -110,12 +111,14 @@ std::optional<BinaryTree> read_record_tree(const std::string& segs, const std::s
                              line, uint8_t(side)});
     }
     const std::size_t leaf_size = v4 ? kV4LeafSize : kLeafSize;
+    tree.leaves.reserve(leaves.size() / leaf_size);
     for (std::size_t i = 0; i + leaf_size <= leaves.size(); i += leaf_size) {
         const unsigned char* p = at(leaves, i);
         tree.leaves.push_back({v4 ? read_u32(p + 2) : read_u16(p + 2), read_u16(p)});
     }
     const std::size_t start = v4 ? kV4Signature.size() : 0;
     const std::size_t node_size = v4 ? kV4NodeSize : kNodeSize;
+    tree.nodes.reserve(nodes.size() / node_size);
     for (std::size_t i = start; i + node_size <= nodes.size(); i += node_size)
         tree.nodes.push_back(decode_node(at(nodes, i), v4 ? 4 : 2));
     if (tree.segs.empty() || !leaves_fit(tree) || !nodes_fit(tree))
@@ -155,6 +158,7 @@ std::optional<BinaryTree> read_extended_tree(const std::string& bytes, const Map
         return std::nullopt;
     }
     std::vector<std::pair<int64_t, int64_t>> vertices;
+    vertices.reserve(map.x.size() + new_verts);
     for (std::size_t i = 0; i < map.x.size(); ++i)
         vertices.push_back({fixed(map.x[i]), fixed(map.y[i])});
     for (uint32_t i = 0; i < new_verts; ++i) {
@@ -167,6 +171,7 @@ std::optional<BinaryTree> read_extended_tree(const std::string& bytes, const Map
     if (!c.ok || leaf_count > bytes.size() / 4)
         return std::nullopt;
     uint64_t sum = 0;
+    tree.leaves.reserve(leaf_count);
     for (uint32_t i = 0; i < leaf_count && c.ok; ++i) {
         const uint32_t count = c.u32();
         tree.leaves.push_back({uint32_t(sum), count});
@@ -175,6 +180,7 @@ std::optional<BinaryTree> read_extended_tree(const std::string& bytes, const Map
     const uint32_t seg_count = c.u32();
     if (!c.ok || seg_count != sum || seg_count > bytes.size() / 11)
         return std::nullopt;
+    tree.segs.reserve(seg_count);
     for (uint32_t i = 0; i < seg_count && c.ok; ++i) {
         const unsigned char* p = c.take(11);
         if (!p)
@@ -189,6 +195,7 @@ std::optional<BinaryTree> read_extended_tree(const std::string& bytes, const Map
     const uint32_t node_count = c.u32();
     if (!c.ok || node_count > bytes.size() / kNodeSize)
         return std::nullopt;
+    tree.nodes.reserve(node_count);
     for (uint32_t i = 0; i < node_count; ++i) {
         const unsigned char* p = c.take(kNodeSize + 4);
         if (!p)
@@ -214,6 +221,8 @@ MapGeometry read_map_geometry(InputFile& in, const MapLumps& lumps, bool hexen) 
     MapGeometry map;
     if (const LumpEntry* vertexes = lump(lumps, kVertexes)) {
         const std::string bytes = read_lump_bytes(in, *vertexes);
+        map.x.reserve(bytes.size() / kVertexSize);
+        map.y.reserve(bytes.size() / kVertexSize);
         for (std::size_t i = 0; i + kVertexSize <= bytes.size(); i += kVertexSize) {
             const Vertex v = decode_vertex(at(bytes, i));
             map.x.push_back(v.x);
@@ -230,6 +239,7 @@ MapGeometry read_map_geometry(InputFile& in, const MapLumps& lumps, bool hexen) 
         const std::string bytes = read_lump_bytes(in, *linedefs);
         const std::size_t size = hexen ? kHexenLinedefSize : kDoomLinedefSize;
         const auto sidedefs = static_cast<std::size_t>(map.sidedefs);
+        map.lines.reserve(bytes.size() / size);
         for (std::size_t i = 0; i + size <= bytes.size(); i += size) {
             const unsigned char* p = at(bytes, i);
             MapLine line{

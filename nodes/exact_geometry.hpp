@@ -36,6 +36,10 @@ inline ExactPoint lowest_terms(Wide xn, Wide yn, Wide d) {
         d = -d;
     }
     const int64_t g = gcd3(int64_t(xn), int64_t(yn), int64_t(d));
+    // Within 64 bits, as nearly every corner is, dividing there gives the same and is quicker.
+    auto fits = [](Wide v) { return v >= INT64_MIN && v <= INT64_MAX; };
+    if (fits(xn) && fits(yn) && fits(d))
+        return {int64_t(xn) / g, int64_t(yn) / g, int64_t(d) / g};
     return {int64_t(xn / g), int64_t(yn / g), int64_t(d / g)};
 }
 

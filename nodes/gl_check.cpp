@@ -2,8 +2,8 @@
 
 #include "wad/records.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
@@ -218,16 +218,38 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
     // No corner of one subsector inside another's edge: the two sides of a shared edge have the
     // same vertices.
     constexpr int64_t kCell = int64_t(64) << 16;
-    auto cell_of = [&](int64_t x, int64_t y) {
-        return uint64_t(uint32_t(x / kCell + 0x8000)) << 32 | uint32_t(y / kCell + 0x8000);
-    };
-    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
     std::vector<uint8_t> corner(vertices, 0);
     for (const GlSegRecord& seg : gl.segs)
         corner[seg.v1] = 1;
+    // The corners by 64-unit cell, counted first: cell c holds in_cell[cell_start[c] ..
+    // cell_start[c + 1]), cells numbered across the corners' own span.
+    int64_t lo_cx = 0, hi_cx = -1, lo_cy = 0, hi_cy = -1;
+    for (uint32_t v = 0; v < vertices; ++v)
+        if (corner[v]) {
+            const int64_t cx = gl.x[v] / kCell, cy = gl.y[v] / kCell;
+            const bool first = hi_cx < lo_cx;
+            lo_cx = first ? cx : std::min(lo_cx, cx);
+            hi_cx = first ? cx : std::max(hi_cx, cx);
+            lo_cy = first ? cy : std::min(lo_cy, cy);
+            hi_cy = first ? cy : std::max(hi_cy, cy);
+        }
+    const auto columns = std::size_t(hi_cx - lo_cx + 1), rows = std::size_t(hi_cy - lo_cy + 1);
+    auto cell_of = [&](uint32_t v) {
+        return std::size_t(gl.x[v] / kCell - lo_cx) * rows + std::size_t(gl.y[v] / kCell - lo_cy);
+    };
+    std::vector<uint32_t> cell_start(columns * rows + 1, 0), in_cell;
     for (uint32_t v = 0; v < vertices; ++v)
         if (corner[v])
-            cells[cell_of(gl.x[v], gl.y[v])].push_back(v);
+            ++cell_start[cell_of(v) + 1];
+    for (std::size_t c = 1; c < cell_start.size(); ++c)
+        cell_start[c] += cell_start[c - 1];
+    in_cell.resize(cell_start.back());
+    {
+        std::vector<uint32_t> fill(cell_start.begin(), cell_start.end() - 1);
+        for (uint32_t v = 0; v < vertices; ++v)
+            if (corner[v])
+                in_cell[fill[cell_of(v)]++] = v;
+    }
     for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
         const GlSubsector& s = gl.subsectors[k];
         for (std::size_t i = s.first; i < s.first + s.count; ++i) {
@@ -243,13 +265,13 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
                           hi_x = std::max(gl.x[a], gl.x[z]) / kCell;
             const int64_t lo_y = std::min(gl.y[a], gl.y[z]) / kCell,
                           hi_y = std::max(gl.y[a], gl.y[z]) / kCell;
-            for (int64_t cx = lo_x - 1; cx <= hi_x + 1; ++cx)
-                for (int64_t cy = lo_y - 1; cy <= hi_y + 1; ++cy) {
-                    const auto it =
-                        cells.find(uint64_t(uint32_t(cx + 0x8000)) << 32 | uint32_t(cy + 0x8000));
-                    if (it == cells.end())
-                        continue;
-                    for (const uint32_t v : it->second) {
+            for (int64_t cx = std::max(lo_x - 1, lo_cx); cx <= std::min(hi_x + 1, hi_cx); ++cx)
+                for (int64_t cy = std::max(lo_y - 1, lo_cy); cy <= std::min(hi_y + 1, hi_cy);
+                     ++cy) {
+                    const std::size_t cell =
+                        std::size_t(cx - lo_cx) * rows + std::size_t(cy - lo_cy);
+                    for (uint32_t at = cell_start[cell]; at < cell_start[cell + 1]; ++at) {
+                        const uint32_t v = in_cell[at];
                         if (v == a || v == z)
                             continue;
                         const double px = to_units(gl.x[v]) - ax, py = to_units(gl.y[v]) - ay;

@@ -5,9 +5,15 @@
 #include "wad/records.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -62,21 +68,29 @@ struct Builder {
     std::vector<ExactLine> keys;     // each line's place: undirected, in lowest terms
     std::vector<uint32_t> seg_lines; // each seg's line, its inside on the right
     std::vector<ExactLine> places;
-    std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
+    std::vector<uint32_t> line_place;      // by line, its place among places
     std::vector<std::vector<Piece>> loops; // by leaf
     std::string why_not;
     bool past_bound = false;   // why_not is then empty: the bound's note says it all
-    bool no_room = false;      // the last leaf's region holds no stretch of its segs
     std::vector<uint8_t> flat; // by leaf: held as a loop of no area
     uint32_t flat_leaves = 0, first_flat = 0;
     uint32_t stacked_leaves = 0, first_stacked = 0; // leaves with segs over one another
-    // Room reused from leaf to leaf.
+};
+
+// What one thread making leaves' loops keeps of its own: room reused from leaf to leaf, and
+// what it found. Threads share the builder, each writing only its own leaves' loops.
+struct LeafWork {
     std::vector<Corner> scratch;
     std::vector<uint8_t> placed;
     std::vector<Span> spans;
     std::vector<uint8_t> inner; // by seg of the leaf: 1 its start, 2 its end splits its line inside
     uint32_t first_seg = 0;     // of the leaf, the one its loop starts with
     std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> ends; // stored, by seg
+    std::string why_not;
+    bool no_room = false;    // the last leaf's region holds no stretch of its segs
+    bool past_bound = false; // the cutting took more steps than the bound
+    uint32_t flat_leaves = 0, first_flat = 0;
+    uint64_t steps = 0; // corners cut so far
 };
 
 uint32_t add_line(Builder& b, const ExactLine& l, const ExactLine& key) {
@@ -88,12 +102,18 @@ uint32_t add_line(Builder& b, const ExactLine& l) {
     return add_line(b, l, undirected(l));
 }
 
-uint32_t place(Builder& b, uint32_t line) {
-    const ExactLine& k = b.keys[line];
-    auto [it, added] = b.place_of.try_emplace({k.a, k.b, k.c}, uint32_t(b.places.size()));
-    if (added)
-        b.places.push_back(k);
-    return it->second;
+// Every line's place, numbered once all lines are made.
+void number_places(Builder& b) {
+    std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
+    place_of.reserve(b.keys.size());
+    b.line_place.resize(b.keys.size());
+    for (std::size_t line = 0; line < b.keys.size(); ++line) {
+        const ExactLine& k = b.keys[line];
+        auto [it, added] = place_of.try_emplace({k.a, k.b, k.c}, uint32_t(b.places.size()));
+        if (added)
+            b.places.push_back(k);
+        b.line_place[line] = it->second;
+    }
 }
 
 ExactLine line_of_seg(const MapGeometry& map, const TreeSeg& seg) {
@@ -239,27 +259,27 @@ uint32_t loop_first_seg(const Builder& b, const TreeLeaf& leaf) {
 // Marks the ends where one seg of the leaf ends and another of the same line and side starts: a
 // split that no partition above the leaf made (some builders split lines at vertices that touch
 // them), which lies where it is stored, not at a corner near it.
-void mark_inner_ends(Builder& b, const TreeLeaf& leaf) {
-    b.inner.assign(leaf.count, 0);
+void mark_inner_ends(const Builder& b, LeafWork& w, const TreeLeaf& leaf) {
+    w.inner.assign(leaf.count, 0);
     if (leaf.count < 2)
         return;
-    b.ends.clear();
+    w.ends.clear();
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
         if (!stored_without_length(seg))
-            b.ends.push_back({{seg.x2, seg.y2}, i});
+            w.ends.push_back({{seg.x2, seg.y2}, i});
     }
-    std::sort(b.ends.begin(), b.ends.end());
+    std::sort(w.ends.begin(), w.ends.end());
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
         const std::pair<int64_t, int64_t> start = {seg.x1, seg.y1};
-        for (auto at = std::lower_bound(b.ends.begin(), b.ends.end(), std::pair{start, 0u});
-             at != b.ends.end() && at->first == start; ++at) {
+        for (auto at = std::lower_bound(w.ends.begin(), w.ends.end(), std::pair{start, 0u});
+             at != w.ends.end() && at->first == start; ++at) {
             const TreeSeg& other = b.tree.segs[leaf.first + at->second];
             if (at->second != i && other.line == seg.line && other.side == seg.side &&
                 !stored_without_length(seg)) {
-                b.inner[i] |= 1;
-                b.inner[at->second] |= 2;
+                w.inner[i] |= 1;
+                w.inner[at->second] |= 2;
             }
         }
     }
@@ -299,12 +319,14 @@ span_of(const std::optional<SegEnd>& start_end, const std::optional<SegEnd>& end
 // another (of lines laid over one another, or one seg twice) take their stretch in turn, a
 // miniseg back along it before each and on to the farthest end after it, and none of the
 // pieces over that stretch has a partner.
-void lay_spans(Builder& b, const ExactLine& edge, ExactPoint& at, uint32_t where, bool forward,
-               std::vector<Piece>& loop) {
-    std::stable_sort(b.spans.begin(), b.spans.end(),
-                     [&](const Span& p, const Span& q) { return before(p.from, q.from, edge); });
+void lay_spans(const Builder& b, LeafWork& w, const ExactLine& edge, ExactPoint& at, uint32_t where,
+               bool forward, std::vector<Piece>& loop) {
+    // An edge holds a seg or two: sorted in place, stably, without the room a merge takes.
+    for (std::size_t i = 1; i < w.spans.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(w.spans[j].from, w.spans[j - 1].from, edge); --j)
+            std::swap(w.spans[j], w.spans[j - 1]);
     const std::size_t first = loop.size();
-    for (const Span& span : b.spans) {
+    for (const Span& span : w.spans) {
         const TreeSeg& seg = b.tree.segs[span.seg];
         if (loop.size() > first && before(span.from, at, edge)) {
             for (std::size_t i = first; i < loop.size(); ++i)
@@ -327,25 +349,25 @@ void lay_spans(Builder& b, const ExactLine& edge, ExactPoint& at, uint32_t where
 
 // The edge from one corner to the next, cut into the leaf's segs where they lie and minisegs
 // along the rest; false when a seg on this edge's line does not fit on it.
-bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const ExactPoint& to,
-              uint32_t edge_line, std::vector<uint8_t>& placed, ExactPoint& first_start,
-              std::vector<Piece>& loop) {
+bool cut_edge(const Builder& b, LeafWork& w, const TreeLeaf& leaf, const ExactPoint& from,
+              const ExactPoint& to, uint32_t edge_line, std::vector<uint8_t>& placed,
+              ExactPoint& first_start, std::vector<Piece>& loop) {
     const ExactLine edge = b.lines[edge_line];
     const ExactLine key = b.keys[edge_line];
-    std::vector<Span>& spans = b.spans;
+    std::vector<Span>& spans = w.spans;
     spans.clear();
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
         const uint32_t line = b.seg_lines[leaf.first + i];
         if (!same_place(b.keys[line], key) || !same_direction(b.lines[line], edge))
             continue;
-        if (i != b.first_seg && stored_without_length(seg)) {
+        if (i != w.first_seg && stored_without_length(seg)) {
             placed[i] = 1;
             continue;
         }
         const auto span =
-            span_of(exact_end(b, seg, true, b.inner[i] & 1, edge, from, to),
-                    exact_end(b, seg, false, b.inner[i] & 2, edge, from, to), edge, from, to);
+            span_of(exact_end(b, seg, true, w.inner[i] & 1, edge, from, to),
+                    exact_end(b, seg, false, w.inner[i] & 2, edge, from, to), edge, from, to);
         if (!span)
             return false;
         auto [start, end] = *span;
@@ -358,13 +380,13 @@ bool cut_edge(Builder& b, const TreeLeaf& leaf, const ExactPoint& from, const Ex
         if (!before(start, end, edge))
             continue;
         spans.push_back({start, end, leaf.first + i});
-        if (i == b.first_seg)
+        if (i == w.first_seg)
             first_start = start;
     }
-    const uint32_t where = place(b, edge_line);
+    const uint32_t where = b.line_place[edge_line];
     const bool forward = same_direction(edge, key);
     ExactPoint at = from;
-    lay_spans(b, edge, at, where, forward, loop);
+    lay_spans(b, w, edge, at, where, forward, loop);
     if (before(at, to, edge))
         loop.push_back({at, to, kMiniseg, 0, where, forward});
     return true;
@@ -385,39 +407,40 @@ bool start_at_first_seg(const Builder& b, const TreeLeaf& leaf, const ExactPoint
 }
 
 // The leaf's loop from its region as the partitions cut it.
-bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
+bool build_loop(Builder& b, LeafWork& w, uint32_t leaf_index, std::vector<Corner>& polygon) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     b.loops[leaf_index].clear();
     const bool stated_area = !polygon.empty();
     for (uint32_t i = 0; i < leaf.count && !polygon.empty(); ++i)
-        clip(polygon, b.lines, b.seg_lines[leaf.first + i], b.scratch);
-    b.no_room = polygon.empty();
+        clip(polygon, b.lines, b.seg_lines[leaf.first + i], w.scratch);
+    w.no_room = polygon.empty();
     if (polygon.empty()) {
-        b.why_not = stated_area
+        w.why_not = stated_area
                         ? "leaf " + std::to_string(leaf_index) + " lies wholly behind its own segs"
                         : "the partitions leave leaf " + std::to_string(leaf_index) + " no area";
         return false;
     }
-    std::vector<uint8_t>& placed = b.placed;
+    std::vector<uint8_t>& placed = w.placed;
     placed.assign(leaf.count, 0);
-    mark_inner_ends(b, leaf);
-    b.first_seg = loop_first_seg(b, leaf);
+    mark_inner_ends(b, w, leaf);
+    w.first_seg = loop_first_seg(b, leaf);
     ExactPoint first_start{};
     std::vector<Piece>& loop = b.loops[leaf_index];
+    loop.reserve(polygon.size() + 2 * leaf.count);
     for (std::size_t i = 0; i < polygon.size(); ++i) {
         const ExactPoint& to = polygon[(i + 1) % polygon.size()].at;
-        if (!cut_edge(b, leaf, polygon[i].at, to, polygon[i].line, placed, first_start, loop)) {
-            b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
+        if (!cut_edge(b, w, leaf, polygon[i].at, to, polygon[i].line, placed, first_start, loop)) {
+            w.why_not = "a seg of leaf " + std::to_string(leaf_index) + " does not lie on its edge";
             return false;
         }
     }
     if (std::find(placed.begin(), placed.end(), 0) != placed.end()) {
-        b.why_not = "a seg of leaf " + std::to_string(leaf_index) + " lies inside it";
+        w.why_not = "a seg of leaf " + std::to_string(leaf_index) + " lies inside it";
         return false;
     }
     if (!start_at_first_seg(b, leaf, first_start, loop)) {
-        b.no_room = true;
-        b.why_not = "the first seg of leaf " + std::to_string(leaf_index) + " lies outside it";
+        w.no_room = true;
+        w.why_not = "the first seg of leaf " + std::to_string(leaf_index) + " lies outside it";
         return false;
     }
     return true;
@@ -426,11 +449,12 @@ bool build_loop(Builder& b, uint32_t leaf_index, std::vector<Corner>& polygon) {
 // A partition that a node builder took from a seg whose split end it had rounded runs a little
 // off that seg's line, and may leave the seg just outside its leaf. Such a leaf is cut again
 // from the box, along the seg's line itself instead of the partitions its segs lie along.
-bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& leaf_parent,
+bool build_loop_along(Builder& b, LeafWork& w, uint32_t leaf,
+                      const std::vector<uint32_t>& leaf_parent,
                       const std::vector<uint32_t>& node_parent, const std::vector<uint32_t>& half,
                       const std::vector<Corner>& box) {
     const TreeLeaf& l = b.tree.leaves[leaf];
-    std::vector<Corner> polygon = box, scratch;
+    std::vector<Corner> polygon = box;
     bool changed = false;
     std::size_t depth = 0;
     for (uint32_t up = leaf_parent[leaf]; up != UINT32_MAX && depth <= node_parent.size();
@@ -459,16 +483,17 @@ bool build_loop_along(Builder& b, uint32_t leaf, const std::vector<uint32_t>& le
         }
         changed |= along;
         if (!along && !polygon.empty())
-            clip(polygon, b.lines, cut, scratch);
+            clip(polygon, b.lines, cut, w.scratch);
     }
-    return changed && build_loop(b, leaf, polygon);
+    return changed && build_loop(b, w, leaf, polygon);
 }
 
 // A leaf the partitions leave no room along its first seg (none at all, only behind its segs, or
 // only beyond a rounded seg's end) is still in the tree, and the engine takes its sector from
 // that seg. When its segs run one way along one line, its loop runs along them and back: a
 // subsector of no area that still draws its walls.
-bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t>& leaf_parent,
+bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index,
+                     const std::vector<uint32_t>& leaf_parent,
                      const std::vector<uint32_t>& node_parent, const std::vector<uint32_t>& half) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     const uint32_t line = b.seg_lines[leaf.first];
@@ -502,18 +527,18 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
             }
         return best;
     };
-    mark_inner_ends(b, leaf);
-    b.first_seg = loop_first_seg(b, leaf);
-    std::vector<Span>& spans = b.spans;
+    mark_inner_ends(b, w, leaf);
+    w.first_seg = loop_first_seg(b, leaf);
+    std::vector<Span>& spans = w.spans;
     spans.clear();
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
-        if (i != b.first_seg && stored_without_length(seg))
+        if (i != w.first_seg && stored_without_length(seg))
             continue;
         const ExactPoint near1 = nearest_split(seg.x1, seg.y1);
         const ExactPoint near2 = nearest_split(seg.x2, seg.y2);
-        const auto span = span_of(exact_end(b, seg, true, b.inner[i] & 1, edge, near1, near1),
-                                  exact_end(b, seg, false, b.inner[i] & 2, edge, near2, near2),
+        const auto span = span_of(exact_end(b, seg, true, w.inner[i] & 1, edge, near1, near1),
+                                  exact_end(b, seg, false, w.inner[i] & 2, edge, near2, near2),
                                   edge, near1, near2);
         if (!span)
             return false;
@@ -524,79 +549,77 @@ bool build_flat_loop(Builder& b, uint32_t leaf_index, const std::vector<uint32_t
         return false;
     ExactPoint at{}, first_start{};
     for (const Span& span : spans) {
-        if (span.seg == leaf.first + b.first_seg)
+        if (span.seg == leaf.first + w.first_seg)
             first_start = span.from;
         if (&span == &spans.front() || before(span.from, at, edge))
             at = span.from;
     }
     const ExactPoint start = at;
-    const uint32_t where = place(b, line);
+    const uint32_t where = b.line_place[line];
     const bool forward = same_direction(edge, b.keys[line]);
     std::vector<Piece>& loop = b.loops[leaf_index];
     loop.clear();
-    lay_spans(b, edge, at, where, forward, loop);
+    lay_spans(b, w, edge, at, where, forward, loop);
     loop.push_back({at, start, kMiniseg, 0, where, !forward});
     for (Piece& p : loop)
         p.lone = true;
     // A loop that cannot start with it is refused once rounded, as its first seg is checked.
     start_at_first_seg(b, leaf, first_start, loop);
     b.flat[leaf_index] = 1;
-    if (b.flat_leaves++ == 0)
-        b.first_flat = leaf_index;
+    if (w.flat_leaves++ == 0)
+        w.first_flat = leaf_index;
     return true;
 }
 
-// Every leaf's loop, its region cut by the partitions on the way from the root: each node's
-// region is cut once, for both its children.
-bool build_loops(Builder& b, const std::vector<Corner>& box) {
-    const std::size_t nodes = b.tree.nodes.size();
-    constexpr uint32_t kNone = UINT32_MAX;
-    std::vector<uint32_t> node_parent(nodes, kNone), leaf_parent(b.tree.leaves.size(), kNone);
-    for (uint32_t n = 0; n < nodes; ++n)
-        for (uint32_t c = 0; c < 2; ++c) {
-            const uint32_t child = b.tree.nodes[n].child[c];
-            uint32_t& parent =
-                child & kLeafChild ? leaf_parent[child & ~kLeafChild] : node_parent[child];
-            if (parent != kNone) {
-                b.why_not = "a leaf has two parents";
-                return false;
-            }
-            parent = n * 2 + c;
-        }
-    const uint32_t root = uint32_t(nodes - 1);
-    if (node_parent[root] != kNone) {
-        b.why_not = "the root is a child of its own tree";
-        return false;
+// What cutting the tree looks up beside the builder: each node's and leaf's parent (node * 2 +
+// child), the line of the half-plane each node's children lie in (child 0 on the right or on
+// it), and the box every region is cut from.
+struct TreeLinks {
+    std::vector<uint32_t> node_parent, leaf_parent, half;
+    const std::vector<Corner>* box = nullptr;
+};
+
+// A leaf's loop from its region; else cut again along its segs' lines, else one of no area.
+bool make_leaf_loop(Builder& b, LeafWork& w, const TreeLinks& t, uint32_t leaf,
+                    std::vector<Corner>& region) {
+    if (build_loop(b, w, leaf, region))
+        return true;
+    // When the other tries fail too, the first one's reason is the leaf's own.
+    const std::string why = w.why_not;
+    const bool no_room = w.no_room;
+    if (build_loop_along(b, w, leaf, t.leaf_parent, t.node_parent, t.half, *t.box) ||
+        (no_room && build_flat_loop(b, w, leaf, t.leaf_parent, t.node_parent, t.half)))
+        return true;
+    w.why_not = why;
+    return false;
+}
+
+// A part of the tree still to cut: a node, or a leaf (kLeafChild set), with its region.
+struct Cut {
+    uint32_t child;
+    std::vector<Corner> region;
+};
+
+// Cuts a part of the tree depth first, as the tree is walked from the root, making the loops of
+// its leaves. With `parts` given, it makes none: each leaf, and each node with no more than
+// part_leaves leaves beneath it, goes to parts with its region instead, in the walk's order.
+// False with w.why_not set, or w.past_bound, when a leaf's loop cannot be made.
+bool cut_tree(Builder& b, LeafWork& w, const TreeLinks& t, Cut start, std::vector<uint8_t>& reached,
+              std::vector<Cut>* parts = nullptr,
+              const std::vector<uint32_t>* leaves_under = nullptr, uint32_t part_leaves = 0) {
+    if (start.child & kLeafChild) {
+        const uint32_t leaf = start.child & ~kLeafChild;
+        reached[leaf] = 1;
+        return make_leaf_loop(b, w, t, leaf, start.region);
     }
-    // The half-plane each node's children lie in, made once: child 0 on the right or on it.
-    std::vector<uint32_t> half(nodes * 2);
-    for (uint32_t n = 0; n < nodes; ++n) {
-        const TreeNode& node = b.tree.nodes[n];
-        const ExactLine l = line_through(node.x, node.y, node.dx, node.dy);
-        const ExactLine key = undirected(l);
-        half[n * 2] = add_line(b, l, key);
-        half[n * 2 + 1] = add_line(b, reversed(l), key);
-    }
-    // One line for all the segs on one side of a linedef.
-    std::vector<uint32_t> line_of_side(b.map.lines.size() * 2, kNone);
-    for (const TreeSeg& seg : b.tree.segs) {
-        uint32_t& line = line_of_side[std::size_t(seg.line) * 2 + (seg.side != 0)];
-        if (line == kNone)
-            line = add_line(b, line_of_seg(b.map, seg));
-        b.seg_lines.push_back(line);
-    }
-    b.loops.resize(b.tree.leaves.size());
-    b.flat.assign(b.tree.leaves.size(), 0);
-    std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
     // The regions of the nodes still to cut, each in its own stretch of one pool of corners:
     // the last pushed ends the pool, so popping it frees its stretch.
     struct Region {
         uint32_t node;
         std::size_t begin, size;
     };
-    std::vector<Corner> pool = box, region, part, scratch;
-    std::vector<Region> stack = {{root, 0, box.size()}};
-    uint64_t steps = 0;
+    std::vector<Corner> pool = std::move(start.region), region, part;
+    std::vector<Region> stack = {{start.child, 0, pool.size()}};
     while (!stack.empty()) {
         const Region top = stack.back();
         stack.pop_back();
@@ -604,11 +627,15 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
                       pool.begin() + std::ptrdiff_t(top.begin + top.size));
         pool.resize(top.begin);
         const uint32_t n = top.node;
+        if (parts && n != start.child && (*leaves_under)[n] <= part_leaves) {
+            parts->push_back({n, region});
+            continue;
+        }
         const TreeNode& node = b.tree.nodes[n];
         for (uint32_t c = 0; c < 2; ++c) {
-            steps += region.size();
-            if (steps > b.limits.path_steps) {
-                b.past_bound = true;
+            w.steps += region.size();
+            if (w.steps > b.limits.path_steps) {
+                w.past_bound = true;
                 return false;
             }
             // A partition of no length sends every point to child 0. The second child takes
@@ -621,26 +648,201 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
             else
                 part.clear();
             if (cuts)
-                clip(part, b.lines, half[n * 2 + c], scratch);
+                clip(part, b.lines, t.half[n * 2 + c], w.scratch);
             const uint32_t child = node.child[c];
             if (!(child & kLeafChild)) {
                 stack.push_back({child, pool.size(), part.size()});
                 pool.insert(pool.end(), part.begin(), part.end());
-                continue;
-            }
-            const uint32_t leaf = child & ~kLeafChild;
-            reached[leaf] = 1;
-            if (!build_loop(b, leaf, part)) {
-                // When the other tries fail too, the first one's reason is the leaf's own.
-                const std::string why = b.why_not;
-                const bool no_room = b.no_room;
-                if (!build_loop_along(b, leaf, leaf_parent, node_parent, half, box) &&
-                    !(no_room && build_flat_loop(b, leaf, leaf_parent, node_parent, half))) {
-                    b.why_not = why;
+            } else if (parts) {
+                parts->push_back({child, part});
+            } else {
+                const uint32_t leaf = child & ~kLeafChild;
+                reached[leaf] = 1;
+                if (!make_leaf_loop(b, w, t, leaf, part))
                     return false;
-                }
             }
         }
+    }
+    return true;
+}
+
+// Visits every node reached from the root after the nodes beneath it.
+template <typename Visit> void visit_children_first(const BinaryTree& tree, Visit visit) {
+    std::vector<uint8_t> done(tree.nodes.size(), 0);
+    std::vector<uint32_t> stack = {uint32_t(tree.nodes.size() - 1)};
+    while (!stack.empty()) {
+        const uint32_t n = stack.back();
+        bool ready = true;
+        for (const uint32_t child : tree.nodes[n].child)
+            if (!(child & kLeafChild) && !done[child]) {
+                stack.push_back(child);
+                ready = false;
+            }
+        if (!ready)
+            continue;
+        stack.pop_back();
+        done[n] = 1;
+        visit(n);
+    }
+}
+
+// How many leaves lie beneath each node reached from the root.
+std::vector<uint32_t> count_leaves_under(const BinaryTree& tree) {
+    std::vector<uint32_t> under(tree.nodes.size(), 0);
+    visit_children_first(tree, [&](uint32_t n) {
+        for (const uint32_t child : tree.nodes[n].child)
+            under[n] += child & kLeafChild ? 1 : under[child];
+    });
+    return under;
+}
+
+constexpr unsigned kLoopThreads = 4;
+// Parts per thread: enough that one slow part does not keep the others waiting.
+constexpr uint32_t kPartsPerThread = 8;
+
+// Runs work on this thread and on up to threads - 1 more, which share it out through work's own
+// counters; the first exception any of them throws is thrown here once all are done.
+void run_on_threads(unsigned threads, const std::function<void()>& work) {
+    std::exception_ptr thrown;
+    std::mutex thrown_mutex;
+    auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            const std::lock_guard lock(thrown_mutex);
+            if (!thrown)
+                thrown = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned i = 1; i < threads; ++i)
+            helpers.emplace_back(guarded);
+    } catch (const std::system_error&) {
+        // Fewer helpers, or none: this thread does what they do not.
+    }
+    guarded();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+}
+
+// How many threads the tree is worked on with: two at least once it is large enough to share.
+unsigned threads_for(const Builder& b) {
+    if (b.tree.leaves.size() < b.limits.threaded_leaves)
+        return 1;
+    return std::max(2u, std::min(kLoopThreads, std::thread::hardware_concurrency()));
+}
+
+// The parts' loops on up to kLoopThreads threads, this one among them; true when every part's
+// loops were made within the bound, the flat leaves then counted in the walk's order.
+bool cut_parts(Builder& b, const TreeLinks& t, std::vector<Cut>& parts,
+               std::vector<uint8_t>& reached, uint64_t steps_before) {
+    struct Made {
+        bool ok = false;
+        uint64_t steps = 0;
+        uint32_t flat_leaves = 0, first_flat = 0;
+    };
+    std::vector<Made> made(parts.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    run_on_threads(threads_for(b), [&] {
+        LeafWork w;
+        for (std::size_t k; !failed && (k = next++) < parts.size();) {
+            w.steps = 0;
+            w.flat_leaves = 0;
+            made[k].ok = cut_tree(b, w, t, std::move(parts[k]), reached);
+            if (!made[k].ok)
+                failed = true;
+            made[k].steps = w.steps;
+            made[k].flat_leaves = w.flat_leaves;
+            made[k].first_flat = w.first_flat;
+        }
+    });
+    uint64_t steps = steps_before;
+    for (const Made& m : made) {
+        steps += m.steps;
+        if (!m.ok || steps > b.limits.path_steps)
+            return false;
+        if (m.flat_leaves > 0 && b.flat_leaves == 0)
+            b.first_flat = m.first_flat;
+        b.flat_leaves += m.flat_leaves;
+    }
+    return true;
+}
+
+// Every leaf's loop, its region cut by the partitions on the way from the root: each node's
+// region is cut once, for both its children. A large tree is cut in parts on several threads;
+// where anything fails there, the tree is cut again in one walk, which stops where it fails, so
+// that the reason given is always that walk's.
+bool build_loops(Builder& b, const std::vector<Corner>& box) {
+    const std::size_t nodes = b.tree.nodes.size();
+    constexpr uint32_t kNone = UINT32_MAX;
+    TreeLinks t;
+    t.box = &box;
+    t.node_parent.assign(nodes, kNone);
+    t.leaf_parent.assign(b.tree.leaves.size(), kNone);
+    for (uint32_t n = 0; n < nodes; ++n)
+        for (uint32_t c = 0; c < 2; ++c) {
+            const uint32_t child = b.tree.nodes[n].child[c];
+            uint32_t& parent =
+                child & kLeafChild ? t.leaf_parent[child & ~kLeafChild] : t.node_parent[child];
+            if (parent != kNone) {
+                b.why_not = "a leaf has two parents";
+                return false;
+            }
+            parent = n * 2 + c;
+        }
+    const uint32_t root = uint32_t(nodes - 1);
+    if (t.node_parent[root] != kNone) {
+        b.why_not = "the root is a child of its own tree";
+        return false;
+    }
+    // The half-plane each node's children lie in, made once.
+    t.half.resize(nodes * 2);
+    for (uint32_t n = 0; n < nodes; ++n) {
+        const TreeNode& node = b.tree.nodes[n];
+        const ExactLine l = line_through(node.x, node.y, node.dx, node.dy);
+        const ExactLine key = undirected(l);
+        t.half[n * 2] = add_line(b, l, key);
+        t.half[n * 2 + 1] = add_line(b, reversed(l), key);
+    }
+    // One line for all the segs on one side of a linedef.
+    std::vector<uint32_t> line_of_side(b.map.lines.size() * 2, kNone);
+    for (const TreeSeg& seg : b.tree.segs) {
+        uint32_t& line = line_of_side[std::size_t(seg.line) * 2 + (seg.side != 0)];
+        if (line == kNone)
+            line = add_line(b, line_of_seg(b.map, seg));
+        b.seg_lines.push_back(line);
+    }
+    number_places(b);
+    b.loops.resize(b.tree.leaves.size());
+    b.flat.assign(b.tree.leaves.size(), 0);
+    std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
+    bool cut = false;
+    if (threads_for(b) > 1) {
+        const std::vector<uint32_t> under = count_leaves_under(b.tree);
+        LeafWork top;
+        std::vector<Cut> parts;
+        const auto part_leaves = uint32_t(b.tree.leaves.size() / (kLoopThreads * kPartsPerThread));
+        cut = cut_tree(b, top, t, {root, box}, reached, &parts, &under, part_leaves) &&
+              cut_parts(b, t, parts, reached, top.steps);
+        if (!cut) {
+            std::fill(b.flat.begin(), b.flat.end(), 0);
+            std::fill(reached.begin(), reached.end(), 0);
+            b.flat_leaves = 0;
+        }
+    }
+    if (!cut) {
+        LeafWork w;
+        if (!cut_tree(b, w, t, {root, box}, reached)) {
+            b.why_not = w.why_not;
+            b.past_bound = w.past_bound;
+            return false;
+        }
+        b.flat_leaves = w.flat_leaves;
+        b.first_flat = w.first_flat;
     }
     for (std::size_t leaf = 0; leaf < reached.size(); ++leaf)
         if (!reached[leaf]) {
@@ -826,50 +1028,62 @@ void split_at_corners(Builder& b) {
                     lone_cell[column(px[q]) * rows + row(py[q])] = 1;
                 }
     }
-    const std::size_t noted = on_place.size();
-    for (const std::vector<Piece>& loop : b.loops)
-        for (const Piece& p : loop) {
-            // One edge seen from both sides has a subsector on each: no third one touches it,
-            // but one of no area may.
-            const bool shared = corners_on[p.place] <= 2 && ways[p.place] == 3;
-            if (shared && b.flat_leaves == 0)
-                continue;
-            const ExactLine& key = b.places[p.place];
-            const ExactPoint& first = p.forward ? p.from : p.to;
-            const ExactPoint& last = p.forward ? p.to : p.from;
-            const auto known = along.begin() + place_start[p.place];
-            const auto known_end = known + corners_on[p.place];
-            const double x1 = double(p.from.xn) / double(p.from.d);
-            const double y1 = double(p.from.yn) / double(p.from.d);
-            const double x2 = double(p.to.xn) / double(p.to.d);
-            const double y2 = double(p.to.yn) / double(p.to.d);
-            // Only a corner the doubles put nearly on the line is tested exactly.
-            const double a = double(key.a), bb = double(key.b), c = double(key.c);
-            const double slack = 1e-9 * (std::abs(a) + std::abs(bb)) * 65536 + 1e-9 * std::abs(c);
-            const std::size_t c1 = column(std::min(x1, x2) - 1e-6);
-            const std::size_t c2 = column(std::max(x1, x2) + 1e-6);
-            const std::size_t r1 = row(std::min(y1, y2) - 1e-6);
-            const std::size_t r2 = row(std::max(y1, y2) + 1e-6);
-            for (std::size_t cx = c1; cx <= c2; ++cx)
-                for (std::size_t cy = r1; cy <= r2; ++cy) {
-                    if (shared && !lone_cell[cx * rows + cy])
+    // Each piece's corners found apart, by stretches of leaves, and noted in the leaves' order.
+    auto scan_piece = [&](const Piece& p, std::vector<std::pair<uint32_t, uint32_t>>& found) {
+        // One edge seen from both sides has a subsector on each: no third one touches it, but
+        // one of no area may.
+        const bool shared = corners_on[p.place] <= 2 && ways[p.place] == 3;
+        if (shared && b.flat_leaves == 0)
+            return;
+        const ExactLine& key = b.places[p.place];
+        const ExactPoint& first = p.forward ? p.from : p.to;
+        const ExactPoint& last = p.forward ? p.to : p.from;
+        const auto known = along.begin() + place_start[p.place];
+        const auto known_end = known + corners_on[p.place];
+        const double x1 = double(p.from.xn) / double(p.from.d);
+        const double y1 = double(p.from.yn) / double(p.from.d);
+        const double x2 = double(p.to.xn) / double(p.to.d);
+        const double y2 = double(p.to.yn) / double(p.to.d);
+        // Only a corner the doubles put nearly on the line is tested exactly.
+        const double a = double(key.a), bb = double(key.b), c = double(key.c);
+        const double slack = 1e-9 * (std::abs(a) + std::abs(bb)) * 65536 + 1e-9 * std::abs(c);
+        const std::size_t c1 = column(std::min(x1, x2) - 1e-6);
+        const std::size_t c2 = column(std::max(x1, x2) + 1e-6);
+        const std::size_t r1 = row(std::min(y1, y2) - 1e-6);
+        const std::size_t r2 = row(std::max(y1, y2) + 1e-6);
+        for (std::size_t cx = c1; cx <= c2; ++cx)
+            for (std::size_t cy = r1; cy <= r2; ++cy) {
+                if (shared && !lone_cell[cx * rows + cy])
+                    continue;
+                for (uint32_t k = cell_start[cx * rows + cy]; k < cell_start[cx * rows + cy + 1];
+                     ++k) {
+                    const uint32_t q = in_cell[k];
+                    if (shared && !lone_corner[q])
                         continue;
-                    for (uint32_t k = cell_start[cx * rows + cy];
-                         k < cell_start[cx * rows + cy + 1]; ++k) {
-                        const uint32_t q = in_cell[k];
-                        if (shared && !lone_corner[q])
-                            continue;
-                        if (std::abs(a * px[q] + bb * py[q] - c) > slack)
-                            continue;
-                        if (std::binary_search(known, known_end, q))
-                            continue; // a corner the place has already
-                        const ExactPoint& at = points[q];
-                        if (side_of(at, key) == 0 && before(first, at, key) &&
-                            before(at, last, key))
-                            on_place.push_back({p.place, q});
-                    }
+                    if (std::abs(a * px[q] + bb * py[q] - c) > slack)
+                        continue;
+                    if (std::binary_search(known, known_end, q))
+                        continue; // a corner the place has already
+                    const ExactPoint& at = points[q];
+                    if (side_of(at, key) == 0 && before(first, at, key) && before(at, last, key))
+                        found.push_back({p.place, q});
                 }
-        }
+            }
+    };
+    const unsigned threads = threads_for(b);
+    const std::size_t stretches = threads == 1 ? 1 : std::size_t(threads) * kPartsPerThread;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> found(stretches);
+    std::atomic<std::size_t> next{0};
+    run_on_threads(threads, [&] {
+        for (std::size_t k; (k = next++) < stretches;)
+            for (std::size_t leaf = b.loops.size() * k / stretches;
+                 leaf < b.loops.size() * (k + 1) / stretches; ++leaf)
+                for (const Piece& p : b.loops[leaf])
+                    scan_piece(p, found[k]);
+    });
+    const std::size_t noted = on_place.size();
+    for (const auto& stretch : found)
+        on_place.insert(on_place.end(), stretch.begin(), stretch.end());
     if (on_place.size() > noted)
         settle();
     // Each place's corners in order along it, where there are more than an edge's two: rank
@@ -950,6 +1164,14 @@ void split_at_corners(Builder& b) {
 int32_t to_fixed(int64_t n, int64_t d) {
     if (d == 1)
         return int32_t(n * 65536);
+    // Most corners' numerators leave room for the scale in 64 bits, where dividing is quicker.
+    constexpr int64_t kRoom = int64_t(1) << 47;
+    if (n > -kRoom && n < kRoom) {
+        const int64_t scaled = n * 65536;
+        const int64_t q = scaled / d, r = scaled % d;
+        const int64_t size = r < 0 ? -r : r;
+        return int32_t(size >= d - size ? q + (scaled < 0 ? -1 : 1) : q);
+    }
     const Wide scaled = Wide(n) * 65536;
     Wide q = scaled / d;
     const Wide r = scaled % d;
@@ -1009,6 +1231,11 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     min_y = std::max<int64_t>(min_y - kMargin, -32768);
     max_x = std::min<int64_t>(max_x + kMargin, 32767);
     max_y = std::min<int64_t>(max_y + kMargin, 32767);
+    // The box's four lines, two for each node and at most one for each seg.
+    const std::size_t lines = 4 + 2 * tree.nodes.size() + tree.segs.size();
+    b.lines.reserve(lines);
+    b.keys.reserve(lines);
+    b.seg_lines.reserve(tree.segs.size());
     // Clockwise, so that the inside is on the right of every edge.
     const std::vector<Corner> box = {
         {whole_point(min_x, min_y), add_line(b, line_through(min_x, min_y, 0, 1))},
@@ -1025,7 +1252,7 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     const std::vector<std::vector<Piece>>& loops = b.loops;
 
     // Vertices: the map's own where a corner stands on one, else new ones, one per place.
-    NumberByKey vertex_at(map.x.size() + 4 * tree.segs.size());
+    NumberByKey vertex_at(map.x.size() + tree.segs.size());
     auto key_of = [](int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); };
     for (std::size_t i = 0; i < map.x.size(); ++i)
         vertex_at.add(key_of(map.x[i] * 65536, map.y[i] * 65536), uint32_t(i));
@@ -1143,26 +1370,13 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
 
     // Node boxes: the binary node's, grown to hold the loops beneath it.
     std::vector<Bounds> node_bounds(tree.nodes.size());
-    std::vector<uint8_t> done(tree.nodes.size(), 0);
-    std::vector<uint32_t> stack = {uint32_t(tree.nodes.size() - 1)};
     auto child_bounds = [&](uint32_t child) {
         return child & kLeafChild ? leaf_bounds[child & ~kLeafChild] : node_bounds[child];
     };
-    while (!stack.empty()) {
-        const uint32_t n = stack.back();
-        bool ready = true;
-        for (const uint32_t child : tree.nodes[n].child)
-            if (!(child & kLeafChild) && !done[child]) {
-                stack.push_back(child);
-                ready = false;
-            }
-        if (!ready)
-            continue;
-        stack.pop_back();
-        done[n] = 1;
+    visit_children_first(tree, [&](uint32_t n) {
         for (const uint32_t child : tree.nodes[n].child)
             node_bounds[n].add(child_bounds(child));
-    }
+    });
 
     // Each kind of leaf the rules for subsectors bend for, named once.
     auto leaves = [](uint32_t first, uint32_t count, const std::string& one,

@@ -13,6 +13,9 @@ struct GlLimits {
     uint64_t leaves = 1u << 20;
     uint64_t gl_segs = 1u << 22;    // segs and minisegs
     uint64_t path_steps = 1u << 26; // corners of node regions cut on the way to the leaves
+    // A tree of this many leaves or more is worked on by several threads: below it, one is
+    // quicker. The lump is the same either way.
+    uint64_t threaded_leaves = 1024;
 };
 
 struct GlNodes {

@@ -1,8 +1,10 @@
 // Every ZNODES written for the real game WADs read back against the binary map's own tree: the
 // same partitions and leaves, each subsector's first seg the binary leaf's, every point of a
-// 16-unit grid and every thing in the same leaf, and the GL nodes sound.
+// 16-unit grid and every thing in the same leaf, and the GL nodes sound and the same whether
+// made on one thread or on several.
 #include "map/binary_nodes.hpp"
 #include "nodes/gl_check.hpp"
+#include "nodes/gl_nodes.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/wad_builder.hpp"
 #include "wad/names.hpp"
@@ -122,6 +124,12 @@ void read_back(const std::string& path, int expected_maps) {
         ASSERT_EQ(marker[2].name, "ZNODES") << run.err;
         const std::string& lump = marker[2].data;
         ASSERT_EQ(check_gl_nodes(lump, map), "");
+        // Made on one thread or shared among several, whatever the tree's size: the same lump.
+        for (const uint64_t threaded_leaves : {uint64_t(0), UINT64_MAX}) {
+            GlLimits limits;
+            limits.threaded_leaves = threaded_leaves;
+            ASSERT_EQ(build_gl_nodes(binary.tree, map, limits).lump, lump) << threaded_leaves;
+        }
         ReadGlNodes gl;
         std::string why;
         ASSERT_TRUE(read_gl_nodes(lump, map, gl, why));

@@ -506,12 +506,17 @@ TEST(NodeLumps, BoundOnTheTree) {
     tree.nodes = {
         {128, 0, 0, 128, {{128, 0, 128, 256}, {128, 0, 0, 128}}, {kLeafChild | 1, kLeafChild}}};
     EXPECT_FALSE(build_gl_nodes(tree, map).lump.empty());
-    for (const GlLimits& limits :
-         {GlLimits{1, 100, 100}, GlLimits{10, 7, 100}, GlLimits{10, 100, 1}}) {
+    // Past the bound with the work shared among threads too, the reason is the same.
+    for (const GlLimits& limits : {GlLimits{1, 100, 100}, GlLimits{10, 7, 100},
+                                   GlLimits{10, 100, 1}, GlLimits{10, 100, 1, 0}}) {
         const GlNodes gl = build_gl_nodes(tree, map, limits);
         EXPECT_TRUE(gl.lump.empty());
         EXPECT_NE(gl.why_not.find("the engine builds its own tree"), std::string::npos)
             << gl.why_not;
+        EXPECT_EQ(gl.why_not,
+                  build_gl_nodes(tree, map,
+                                 {limits.leaves, limits.gl_segs, limits.path_steps, UINT64_MAX})
+                      .why_not);
     }
 }
 
