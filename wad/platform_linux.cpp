@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,6 +325,12 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 }
 
 void prepare_process() {
+#ifdef __GLIBC__
+    // Each thread's heap grows by a call that takes the whole address space's lock; with node
+    // trees built on many threads, growing it in steps of 16 MiB instead of what each allocation
+    // asks for spares nearly all of those calls. Untouched, the room costs no memory.
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     for (int signal : kInterrupts) {
