@@ -71,8 +71,9 @@ struct Builder {
     std::vector<uint32_t> line_place;      // by line, its place among places
     std::vector<std::vector<Piece>> loops; // by leaf
     std::string why_not;
-    bool past_bound = false;   // why_not is then empty: the bound's note says it all
-    std::vector<uint8_t> flat; // by leaf: held as a loop of no area
+    bool past_bound = false;    // why_not is then empty: the bound's note says it all
+    std::vector<uint8_t> flat;  // by leaf: held as a loop of no area
+    std::vector<uint8_t> along; // by leaf: cut from the box along its segs' lines
     uint32_t flat_leaves = 0, first_flat = 0;
     uint32_t stacked_leaves = 0, first_stacked = 0; // leaves with segs over one another
 };
@@ -587,8 +588,11 @@ bool make_leaf_loop(Builder& b, LeafWork& w, const TreeLinks& t, uint32_t leaf,
     // When the other tries fail too, the first one's reason is the leaf's own.
     const std::string why = w.why_not;
     const bool no_room = w.no_room;
-    if (build_loop_along(b, w, leaf, t.leaf_parent, t.node_parent, t.half, *t.box) ||
-        (no_room && build_flat_loop(b, w, leaf, t.leaf_parent, t.node_parent, t.half)))
+    if (build_loop_along(b, w, leaf, t.leaf_parent, t.node_parent, t.half, *t.box)) {
+        b.along[leaf] = 1;
+        return true;
+    }
+    if (no_room && build_flat_loop(b, w, leaf, t.leaf_parent, t.node_parent, t.half))
         return true;
     w.why_not = why;
     return false;
@@ -819,6 +823,7 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     number_places(b);
     b.loops.resize(b.tree.leaves.size());
     b.flat.assign(b.tree.leaves.size(), 0);
+    b.along.assign(b.tree.leaves.size(), 0);
     std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
     bool cut = false;
     if (threads_for(b) > 1) {
@@ -830,6 +835,7 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
               cut_parts(b, t, parts, reached, top.steps);
         if (!cut) {
             std::fill(b.flat.begin(), b.flat.end(), 0);
+            std::fill(b.along.begin(), b.along.end(), 0);
             std::fill(reached.begin(), reached.end(), 0);
             b.flat_leaves = 0;
         }
@@ -1016,59 +1022,96 @@ void split_at_corners(Builder& b) {
         for (std::size_t i = 0; i < points.size(); ++i)
             in_cell[fill[column(px[i]) * rows + row(py[i])]++] = uint32_t(i);
     }
-    // The corners of subsectors of no area, which may lie on any edge, and the cells they are in.
+    // The corners of subsectors that may lie over others' edges (those of no area, and those
+    // cut along their segs' lines past their partitions), and the cells they are in.
     std::vector<uint8_t> lone_corner(points.size(), 0), lone_cell(columns * rows, 0);
+    std::vector<uint32_t> lone;
+    // So few that a shared edge tests them all sooner than it walks its cells.
+    constexpr std::size_t kFewLone = 32;
+    // Each piece's first in the loops' order, by leaf; and the edges with the same two corners
+    // the other way round.
+    std::vector<std::size_t> first_piece(b.loops.size() + 1, 0);
+    NumberByKey edge_at(ends.size());
     {
         std::size_t piece = 0;
-        for (std::size_t leaf = 0; leaf < b.loops.size(); ++leaf)
-            for (std::size_t i = 0; i < b.loops[leaf].size(); ++i, ++piece)
-                if (b.flat[leaf]) {
-                    const uint32_t q = ends[piece].first;
+        for (std::size_t leaf = 0; leaf < b.loops.size(); ++leaf) {
+            first_piece[leaf] = piece;
+            for (std::size_t i = 0; i < b.loops[leaf].size(); ++i, ++piece) {
+                const uint32_t q = ends[piece].first;
+                if ((b.flat[leaf] || b.along[leaf]) && !lone_corner[q]) {
                     lone_corner[q] = 1;
                     lone_cell[column(px[q]) * rows + row(py[q])] = 1;
+                    lone.push_back(q);
                 }
+                if (!b.loops[leaf][i].lone)
+                    edge_at.add(uint64_t(q) << 32 | ends[piece].second, uint32_t(piece));
+            }
+        }
+        first_piece[b.loops.size()] = piece;
     }
     // Each piece's corners found apart, by stretches of leaves, and noted in the leaves' order.
-    auto scan_piece = [&](const Piece& p, std::vector<std::pair<uint32_t, uint32_t>>& found) {
-        // One edge seen from both sides has a subsector on each: no third one touches it, but
-        // one of no area may.
-        const bool shared = corners_on[p.place] <= 2 && ways[p.place] == 3;
-        if (shared && b.flat_leaves == 0)
+    auto scan_piece = [&](const Piece& p, std::size_t piece,
+                          std::vector<std::pair<uint32_t, uint32_t>>& found) {
+        // One edge seen from both sides has a subsector on each, which hold all the ground on
+        // either side of it: no corner of a third lies inside it, but one that may lie over
+        // others' may.
+        const auto [from_corner, to_corner] = ends[piece];
+        const bool shared = (corners_on[p.place] <= 2 && ways[p.place] == 3) ||
+                            (!p.lone && edge_at.find(uint64_t(to_corner) << 32 | from_corner) !=
+                                            NumberByKey::kNone);
+        if (shared && lone.empty())
             return;
         const ExactLine& key = b.places[p.place];
         const ExactPoint& first = p.forward ? p.from : p.to;
         const ExactPoint& last = p.forward ? p.to : p.from;
         const auto known = along.begin() + place_start[p.place];
         const auto known_end = known + corners_on[p.place];
-        const double x1 = double(p.from.xn) / double(p.from.d);
-        const double y1 = double(p.from.yn) / double(p.from.d);
-        const double x2 = double(p.to.xn) / double(p.to.d);
-        const double y2 = double(p.to.yn) / double(p.to.d);
+        const double x1 = px[from_corner], y1 = py[from_corner];
+        const double x2 = px[to_corner], y2 = py[to_corner];
         // Only a corner the doubles put nearly on the line is tested exactly.
         const double a = double(key.a), bb = double(key.b), c = double(key.c);
         const double slack = 1e-9 * (std::abs(a) + std::abs(bb)) * 65536 + 1e-9 * std::abs(c);
-        const std::size_t c1 = column(std::min(x1, x2) - 1e-6);
-        const std::size_t c2 = column(std::max(x1, x2) + 1e-6);
-        const std::size_t r1 = row(std::min(y1, y2) - 1e-6);
-        const std::size_t r2 = row(std::max(y1, y2) + 1e-6);
-        for (std::size_t cx = c1; cx <= c2; ++cx)
+        constexpr double kNear = 1e-3;
+        const double lo_x = std::min(x1, x2) - kNear, hi_x = std::max(x1, x2) + kNear;
+        const double lo_y = std::min(y1, y2) - kNear, hi_y = std::max(y1, y2) + kNear;
+        auto test = [&](uint32_t q) {
+            if (q == from_corner || q == to_corner || std::abs(a * px[q] + bb * py[q] - c) > slack)
+                return;
+            if (std::binary_search(known, known_end, q))
+                return; // a corner the place has already
+            const ExactPoint& at = points[q];
+            if (side_of(at, key) == 0 && before(first, at, key) && before(at, last, key))
+                found.push_back({p.place, q});
+        };
+        if (shared && lone.size() <= kFewLone) {
+            for (const uint32_t q : lone)
+                if (px[q] >= lo_x && px[q] <= hi_x && py[q] >= lo_y && py[q] <= hi_y)
+                    test(q);
+            return;
+        }
+        // The cells along the piece, column by column, each a little wider: a long slanting
+        // edge crosses far fewer than its box holds.
+        const bool slants = std::abs(x2 - x1) > kNear;
+        const double slope = slants ? (y2 - y1) / (x2 - x1) : 0;
+        const double pad = kNear * (1 + std::abs(slope));
+        for (std::size_t cx = column(lo_x); cx <= column(hi_x); ++cx) {
+            std::size_t r1 = row(lo_y), r2 = row(hi_y);
+            if (slants) {
+                const double from = std::max(lo_x, min_x + double(cx) * kCell - kNear);
+                const double to = std::min(hi_x, min_x + double(cx + 1) * kCell + kNear);
+                const double ya = y1 + (from - x1) * slope, yb = y1 + (to - x1) * slope;
+                r1 = std::max(r1, row(std::min(ya, yb) - pad));
+                r2 = std::min(r2, row(std::max(ya, yb) + pad));
+            }
             for (std::size_t cy = r1; cy <= r2; ++cy) {
                 if (shared && !lone_cell[cx * rows + cy])
                     continue;
                 for (uint32_t k = cell_start[cx * rows + cy]; k < cell_start[cx * rows + cy + 1];
-                     ++k) {
-                    const uint32_t q = in_cell[k];
-                    if (shared && !lone_corner[q])
-                        continue;
-                    if (std::abs(a * px[q] + bb * py[q] - c) > slack)
-                        continue;
-                    if (std::binary_search(known, known_end, q))
-                        continue; // a corner the place has already
-                    const ExactPoint& at = points[q];
-                    if (side_of(at, key) == 0 && before(first, at, key) && before(at, last, key))
-                        found.push_back({p.place, q});
-                }
+                     ++k)
+                    if (!shared || lone_corner[in_cell[k]])
+                        test(in_cell[k]);
             }
+        }
     };
     const unsigned threads = threads_for(b);
     const std::size_t stretches = threads == 1 ? 1 : std::size_t(threads) * kPartsPerThread;
@@ -1078,8 +1121,8 @@ void split_at_corners(Builder& b) {
         for (std::size_t k; (k = next++) < stretches;)
             for (std::size_t leaf = b.loops.size() * k / stretches;
                  leaf < b.loops.size() * (k + 1) / stretches; ++leaf)
-                for (const Piece& p : b.loops[leaf])
-                    scan_piece(p, found[k]);
+                for (std::size_t i = 0; i < b.loops[leaf].size(); ++i)
+                    scan_piece(b.loops[leaf][i], first_piece[leaf] + i, found[k]);
     });
     const std::size_t noted = on_place.size();
     for (const auto& stretch : found)
