@@ -24,13 +24,26 @@ MapFormat format_of(const MapLumps& lumps) {
     return lumps[kBehavior] ? MapFormat::Hexen : MapFormat::Doom;
 }
 
-// The waiting job among those that may be made now that takes longest, so that the largest map
-// does not start last; or none.
+// Building a map's nodes takes several times what writing its text takes, both growing with its
+// size: a job must start about this many times its size before the conversion reaches it.
+constexpr int64_t kBuildPerText = 8;
+// Jobs within this many bytes of lumps past the last one taken may be made and held.
+constexpr int64_t kAheadBytes = int64_t(16) << 20;
+
+// Of the waiting jobs that may be made now, the one that must start soonest for the conversion
+// not to wait for it: a large map some way off before the small one next; or none.
 std::optional<std::size_t> next_job(const NodePrefetch& p) {
     std::optional<std::size_t> pick;
-    for (std::size_t k = p.taken; k < std::min(p.jobs.size(), p.taken + p.ahead); ++k)
+    if (p.taken >= p.jobs.size())
+        return pick;
+    const int64_t from = p.jobs[p.taken].before;
+    auto latest_start = [&](std::size_t k) {
+        return p.jobs[k].before - kBuildPerText * p.jobs[k].size;
+    };
+    for (std::size_t k = p.taken;
+         k < p.jobs.size() && (k < p.taken + p.ahead || p.jobs[k].before - from < kAheadBytes); ++k)
         if (p.jobs[k].state == NodeJob::State::Waiting &&
-            (!pick || p.jobs[k].size > p.jobs[*pick].size))
+            (!pick || latest_start(k) < latest_start(*pick)))
             pick = k;
     return pick;
 }
@@ -107,7 +120,8 @@ void start_node_prefetch(NodePrefetch& p, const DirectoryCursor& start, MapWalk 
             int64_t size = 0;
             for (const std::size_t k : {kLinedefs, kSegs, kSsectors, kNodes})
                 size += scan.lumps[k] ? scan.lumps[k]->size : 0;
-            p.jobs.push_back({scan.lumps, size, NodeJob::State::Waiting, {}});
+            const int64_t before = p.jobs.empty() ? 0 : p.jobs.back().before + p.jobs.back().size;
+            p.jobs.push_back({scan.lumps, size, before, NodeJob::State::Waiting, {}});
         }
         cursor.index = std::max(scan.end, after);
     }

@@ -1,6 +1,7 @@
 // The engine targets' node work made ahead: building a map's GL nodes costs several times what
-// writing its text costs, so other threads build the maps after the one being written, the
-// largest of the next few first, and the conversion takes each map's work when it reaches it.
+// writing its text costs, so other threads build the maps after the one being written, each in
+// time for the conversion to find it made, and the conversion takes each map's work when it
+// reaches it.
 #pragma once
 
 #include "driver/map_walk.hpp"
@@ -17,7 +18,8 @@
 struct NodeJob {
     enum class State : uint8_t { Waiting, Running, Done, Failed };
     MapLumps lumps;
-    int64_t size = 0; // of its line and node lumps: the work grows with it
+    int64_t size = 0;   // of its line and node lumps: the work grows with it
+    int64_t before = 0; // the sizes of the jobs before it
     State state = State::Waiting;
     NodeWork work;
 };
@@ -26,7 +28,7 @@ struct NodePrefetch {
     const InputFile* in = nullptr; // its handle is shared; each thread reads through its own window
     std::vector<NodeJob> jobs;     // the binary maps, in directory order
     std::size_t taken = 0;         // the jobs before it were taken or passed over
-    std::size_t ahead = 0;         // how many jobs past those may be made and held
+    std::size_t ahead = 0;         // how many jobs past those may be made and held at least
     bool stopping = false;
     std::mutex mutex;
     std::condition_variable changed;
