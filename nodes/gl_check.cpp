@@ -3,7 +3,9 @@
 #include "wad/records.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -30,6 +32,24 @@ struct Reader {
 
 double to_units(int64_t fixed) {
     return double(fixed) / 65536;
+}
+
+// The fault of the first of count checks that finds one, in order, or "": on the crew's threads,
+// by stretches, each stopping at its first fault, none started past an earlier one's.
+std::string first_fault(WorkCrew* crew, std::size_t count,
+                        const std::function<std::string(std::size_t)>& check) {
+    std::vector<std::string> found(stretches_for(crew));
+    std::atomic<std::size_t> first_found{found.size()};
+    share_out(crew, count, [&](std::size_t k, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && k < first_found; ++i)
+            if (found[k] = check(i); !found[k].empty()) {
+                for (std::size_t was = first_found; k < was;)
+                    if (first_found.compare_exchange_weak(was, k))
+                        break;
+                break;
+            }
+    });
+    return first_found < found.size() ? found[first_found] : "";
 }
 
 } // namespace
@@ -111,7 +131,7 @@ bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes&
     return true;
 }
 
-std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
+std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, WorkCrew* crew) {
     ReadGlNodes gl;
     std::string why;
     if (!read_gl_nodes(lump, map, gl, why))
@@ -147,7 +167,7 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
         for (std::size_t i = gl.subsectors[k].first;
              i < gl.subsectors[k].first + gl.subsectors[k].count; ++i)
             owner[i] = uint32_t(k);
-    for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
+    auto check_subsector = [&](std::size_t k) -> std::string {
         const GlSubsector& s = gl.subsectors[k];
         if (s.count < 2)
             return "subsector " + std::to_string(k) + " has fewer than two segs";
@@ -197,7 +217,7 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
             }
         }
         if (area < 0 && s.count >= 3)
-            continue;
+            return "";
         // Else it lies along its first seg's line, a leaf with no room in front of its segs,
         // and faces no other subsector.
         const MapLine& line = map.lines[gl.segs[s.first].line];
@@ -210,7 +230,11 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
             if (std::abs(px * dy - py * dx) / length > kRounding || gl.segs[i].partner != kNone)
                 return "subsector " + std::to_string(k) + " has no area or runs anticlockwise";
         }
-    }
+        return "";
+    };
+    if (std::string fault = first_fault(crew, gl.subsectors.size(), check_subsector);
+        !fault.empty())
+        return fault;
     for (std::size_t k = 0; k < used.size(); ++k)
         if (!used[k] && !(gl.nodes.empty() && used.size() == 1))
             return "subsector " + std::to_string(k) + " is not reached from the root";
@@ -250,7 +274,7 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
             if (corner[v])
                 in_cell[fill[cell_of(v)]++] = v;
     }
-    for (std::size_t k = 0; k < gl.subsectors.size(); ++k) {
+    auto check_corners = [&](std::size_t k) -> std::string {
         const GlSubsector& s = gl.subsectors[k];
         for (std::size_t i = s.first; i < s.first + s.count; ++i) {
             // Partners have the same two corners, and two subsectors that overlap nowhere
@@ -283,6 +307,7 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map) {
                     }
                 }
         }
-    }
-    return "";
+        return "";
+    };
+    return first_fault(crew, gl.subsectors.size(), check_corners);
 }

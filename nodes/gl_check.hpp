@@ -5,6 +5,7 @@
 #pragma once
 
 #include "map/binary_nodes.hpp"
+#include "nodes/work_crew.hpp"
 
 #include <cstdint>
 #include <string>
@@ -34,5 +35,7 @@ struct ReadGlNodes {
 bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes& out,
                    std::string& why);
 
-// The first fault found, or "" when the lump is sound for the map.
-std::string check_gl_nodes(const std::string& lump, const MapGeometry& map);
+// The first fault found, or "" when the lump is sound for the map; a large lump's subsectors are
+// checked on the crew's threads, when one is given.
+std::string check_gl_nodes(const std::string& lump, const MapGeometry& map,
+                           WorkCrew* crew = nullptr);

@@ -2,17 +2,15 @@
 
 #include "nodes/exact_geometry.hpp"
 #include "nodes/gl_check.hpp"
+#include "nodes/work_crew.hpp"
 #include "wad/records.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -72,6 +70,7 @@ struct Builder {
     std::vector<std::vector<Piece>> loops; // by leaf
     std::string why_not;
     bool past_bound = false;    // why_not is then empty: the bound's note says it all
+    WorkCrew* crew = nullptr;   // threads sharing the work, when the tree is large
     std::vector<uint8_t> flat;  // by leaf: held as a loop of no area
     std::vector<uint8_t> along; // by leaf: cut from the box along its segs' lines
     uint32_t flat_leaves = 0, first_flat = 0;
@@ -700,46 +699,7 @@ std::vector<uint32_t> count_leaves_under(const BinaryTree& tree) {
     return under;
 }
 
-constexpr unsigned kLoopThreads = 4;
-// Parts per thread: enough that one slow part does not keep the others waiting.
-constexpr uint32_t kPartsPerThread = 8;
-
-// Runs work on this thread and on up to threads - 1 more, which share it out through work's own
-// counters; the first exception any of them throws is thrown here once all are done.
-void run_on_threads(unsigned threads, const std::function<void()>& work) {
-    std::exception_ptr thrown;
-    std::mutex thrown_mutex;
-    auto guarded = [&] {
-        try {
-            work();
-        } catch (...) {
-            const std::lock_guard lock(thrown_mutex);
-            if (!thrown)
-                thrown = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned i = 1; i < threads; ++i)
-            helpers.emplace_back(guarded);
-    } catch (const std::system_error&) {
-        // Fewer helpers, or none: this thread does what they do not.
-    }
-    guarded();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (thrown)
-        std::rethrow_exception(thrown);
-}
-
-// How many threads the tree is worked on with: two at least once it is large enough to share.
-unsigned threads_for(const Builder& b) {
-    if (b.tree.leaves.size() < b.limits.threaded_leaves)
-        return 1;
-    return std::max(2u, std::min(kLoopThreads, std::thread::hardware_concurrency()));
-}
-
-// The parts' loops on up to kLoopThreads threads, this one among them; true when every part's
+// The parts' loops on the builder's crew, this thread among them; true when every part's
 // loops were made within the bound, the flat leaves then counted in the walk's order.
 bool cut_parts(Builder& b, const TreeLinks& t, std::vector<Cut>& parts,
                std::vector<uint8_t>& reached, uint64_t steps_before) {
@@ -751,7 +711,7 @@ bool cut_parts(Builder& b, const TreeLinks& t, std::vector<Cut>& parts,
     std::vector<Made> made(parts.size());
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    run_on_threads(threads_for(b), [&] {
+    run_on_crew(b.crew, [&] {
         LeafWork w;
         for (std::size_t k; !failed && (k = next++) < parts.size();) {
             w.steps = 0;
@@ -826,11 +786,11 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     b.along.assign(b.tree.leaves.size(), 0);
     std::vector<uint8_t> reached(b.tree.leaves.size(), 0);
     bool cut = false;
-    if (threads_for(b) > 1) {
+    if (crew_size(b.crew) > 1) {
         const std::vector<uint32_t> under = count_leaves_under(b.tree);
         LeafWork top;
         std::vector<Cut> parts;
-        const auto part_leaves = uint32_t(b.tree.leaves.size() / (kLoopThreads * kPartsPerThread));
+        const auto part_leaves = uint32_t(b.tree.leaves.size() / stretches_for(b.crew));
         cut = cut_tree(b, top, t, {root, box}, reached, &parts, &under, part_leaves) &&
               cut_parts(b, t, parts, reached, top.steps);
         if (!cut) {
@@ -960,13 +920,23 @@ void split_at_corners(Builder& b) {
     std::vector<uint8_t> ways(b.places.size(), 0);
     std::vector<std::pair<uint32_t, uint32_t>> ends; // each piece's two corners, loop by loop
     ends.reserve(pieces);
-    for (const std::vector<Piece>& loop : b.loops)
-        for (const Piece& p : loop) {
-            ends.push_back({table.number(p.from), table.number(p.to)});
-            on_place.push_back({p.place, ends.back().first});
-            on_place.push_back({p.place, ends.back().second});
+    for (const std::vector<Piece>& loop : b.loops) {
+        // A loop's pieces run end to start: each end is the next piece's start, numbered once.
+        uint32_t loop_start = 0;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Piece& p = loop[i];
+            const uint32_t from =
+                i > 0 && loop[i - 1].to == p.from ? ends.back().second : table.number(p.from);
+            if (i == 0)
+                loop_start = from;
+            const uint32_t to =
+                i + 1 == loop.size() && p.to == loop[0].from ? loop_start : table.number(p.to);
+            ends.push_back({from, to});
+            on_place.push_back({p.place, from});
+            on_place.push_back({p.place, to});
             ways[p.place] |= p.forward ? 1 : 2;
         }
+    }
     // By place, counted first, each place's few corners sorted and made unique in place:
     // place k's corners are along[place_start[k] .. place_start[k] + corners_on[k]).
     std::vector<uint32_t> place_start(b.places.size() + 1), corners_on(b.places.size()), along;
@@ -980,12 +950,14 @@ void split_at_corners(Builder& b) {
         std::vector<uint32_t> fill(place_start.begin(), place_start.end() - 1);
         for (const auto& [where, corner] : on_place)
             along[fill[where]++] = corner;
-        for (std::size_t k = 0; k + 1 < place_start.size(); ++k) {
-            const auto first = along.begin() + place_start[k];
-            const auto last = along.begin() + place_start[k + 1];
-            std::sort(first, last);
-            corners_on[k] = uint32_t(std::unique(first, last) - first);
-        }
+        share_out(b.crew, b.places.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k) {
+                const auto first = along.begin() + place_start[k];
+                const auto last = along.begin() + place_start[k + 1];
+                std::sort(first, last);
+                corners_on[k] = uint32_t(std::unique(first, last) - first);
+            }
+        });
     };
     settle();
 
@@ -1113,16 +1085,11 @@ void split_at_corners(Builder& b) {
             }
         }
     };
-    const unsigned threads = threads_for(b);
-    const std::size_t stretches = threads == 1 ? 1 : std::size_t(threads) * kPartsPerThread;
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> found(stretches);
-    std::atomic<std::size_t> next{0};
-    run_on_threads(threads, [&] {
-        for (std::size_t k; (k = next++) < stretches;)
-            for (std::size_t leaf = b.loops.size() * k / stretches;
-                 leaf < b.loops.size() * (k + 1) / stretches; ++leaf)
-                for (std::size_t i = 0; i < b.loops[leaf].size(); ++i)
-                    scan_piece(b.loops[leaf][i], first_piece[leaf] + i, found[k]);
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> found(stretches_for(b.crew));
+    share_out(b.crew, b.loops.size(), [&](std::size_t k, std::size_t begin, std::size_t end) {
+        for (std::size_t leaf = begin; leaf < end; ++leaf)
+            for (std::size_t i = 0; i < b.loops[leaf].size(); ++i)
+                scan_piece(b.loops[leaf][i], first_piece[leaf] + i, found[k]);
     });
     const std::size_t noted = on_place.size();
     for (const auto& stretch : found)
@@ -1131,14 +1098,14 @@ void split_at_corners(Builder& b) {
         settle();
     // Each place's corners in order along it, where there are more than an edge's two: rank
     // gives a corner's place in that order, by its slot among the place's corners by number.
-    std::vector<uint32_t> rank(along.size(), 0), order, sorted(along.size(), 0);
-    std::vector<double> position;
-    bool any_more = false;
-    for (std::size_t k = 0; k < b.places.size(); ++k) {
+    if (std::none_of(corners_on.begin(), corners_on.end(), [](uint32_t n) { return n > 2; }))
+        return;
+    std::vector<uint32_t> rank(along.size(), 0), sorted(along.size(), 0);
+    auto rank_place = [&](std::size_t k, std::vector<uint32_t>& order,
+                          std::vector<double>& position) {
         const uint32_t count = corners_on[k];
         if (count <= 2)
-            continue;
-        any_more = true;
+            return;
         const ExactLine& key = b.places[k];
         const uint32_t first = place_start[k];
         position.resize(count);
@@ -1165,18 +1132,20 @@ void split_at_corners(Builder& b) {
         for (uint32_t i = 0; i < count; ++i)
             order[i] = along[first + order[i]];
         std::copy(order.begin(), order.end(), sorted.begin() + first);
-    }
-    if (!any_more)
-        return;
-    std::vector<Piece> split;
-    std::size_t piece = 0;
-    for (std::vector<Piece>& loop : b.loops) {
+    };
+    share_out(b.crew, b.places.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::vector<uint32_t> order;
+        std::vector<double> position;
+        for (std::size_t k = begin; k < end; ++k)
+            rank_place(k, order, position);
+    });
+    auto split_loop = [&](std::size_t leaf, std::vector<Piece>& split) {
+        std::vector<Piece>& loop = b.loops[leaf];
         if (std::none_of(loop.begin(), loop.end(),
-                         [&](const Piece& p) { return corners_on[p.place] > 2; })) {
-            piece += loop.size();
-            continue;
-        }
+                         [&](const Piece& p) { return corners_on[p.place] > 2; }))
+            return;
         split.clear();
+        std::size_t piece = first_piece[leaf];
         for (const Piece& p : loop) {
             const auto [from_corner, to_corner] = ends[piece++];
             if (corners_on[p.place] <= 2) {
@@ -1200,7 +1169,12 @@ void split_at_corners(Builder& b) {
             split.push_back({at, p.to, p.line, p.side, p.place, p.forward, p.lone});
         }
         loop.swap(split);
-    }
+    };
+    share_out(b.crew, b.loops.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::vector<Piece> split;
+        for (std::size_t leaf = begin; leaf < end; ++leaf)
+            split_loop(leaf, split);
+    });
 }
 
 // To the nearest 1/65536, halves away from zero.
@@ -1256,9 +1230,10 @@ int16_t whole_ceil(int32_t v) {
 
 // The lump, or why it cannot be written; past_bound when a bound on the work stands in the way.
 GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits,
-                   bool& past_bound) {
+                   WorkCrew* crew, bool& past_bound) {
     GlNodes result;
     Builder b(tree, map, limits);
+    b.crew = crew;
     if (tree.leaves.size() > limits.leaves) {
         past_bound = true;
         return result;
@@ -1303,8 +1278,20 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     std::vector<std::pair<int32_t, int32_t>> fixed_of(map.x.size());
     for (std::size_t i = 0; i < map.x.size(); ++i)
         fixed_of[i] = {map.x[i] * 65536, map.y[i] * 65536};
-    auto vertex = [&](const ExactPoint& p) {
-        const int32_t x = to_fixed(p.xn, p.d), y = to_fixed(p.yn, p.d);
+    // Each piece's start to 1/65536, worked out on the crew: leaf k's are fixed_at[piece_at[k]..].
+    std::vector<std::size_t> piece_at(loops.size() + 1, 0);
+    for (std::size_t leaf = 0; leaf < loops.size(); ++leaf)
+        piece_at[leaf + 1] = piece_at[leaf] + loops[leaf].size();
+    std::vector<std::pair<int32_t, int32_t>> fixed_at(piece_at.back());
+    share_out(b.crew, loops.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t leaf = begin; leaf < end; ++leaf)
+            for (std::size_t i = 0; i < loops[leaf].size(); ++i) {
+                const ExactPoint& p = loops[leaf][i].from;
+                fixed_at[piece_at[leaf] + i] = {to_fixed(p.xn, p.d), to_fixed(p.yn, p.d)};
+            }
+    });
+    auto vertex = [&](std::size_t piece) {
+        const auto [x, y] = fixed_at[piece];
         const auto [number, fresh] =
             vertex_at.add(key_of(x, y), uint32_t(map.x.size() + added.size()));
         if (fresh) {
@@ -1320,8 +1307,8 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         const std::size_t start = segs.size();
         // Each piece ends where the next starts; one that rounds to no length goes.
         corners.clear();
-        for (const Piece& p : loops[leaf])
-            corners.push_back(vertex(p.from));
+        for (std::size_t i = 0; i < loops[leaf].size(); ++i)
+            corners.push_back(vertex(piece_at[leaf] + i));
         for (std::size_t i = 0; i < corners.size(); ++i)
             if (corners[i] != corners[(i + 1) % corners.size()])
                 segs.push_back({corners[i], kNoPartner, loops[leaf][i].line, loops[leaf][i].side,
@@ -1498,11 +1485,21 @@ std::string uncarried(const std::string& why) {
            "differ";
 }
 
-} // namespace
+// Threads for a tree large enough to share its work, two at least and at most eight: none below
+// that. Only the largest maps get them, and the other maps are built beside them.
+constexpr unsigned kLoopThreads = 8;
+std::unique_ptr<WorkCrew> crew_for(const BinaryTree& tree, const GlLimits& limits) {
+    if (tree.leaves.size() < limits.threaded_leaves)
+        return nullptr;
+    auto crew = std::make_unique<WorkCrew>();
+    start_crew(*crew, std::max(2u, std::min(kLoopThreads, std::thread::hardware_concurrency())));
+    return crew;
+}
 
-GlNodes assemble_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
+GlNodes assemble_with(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits,
+                      WorkCrew* crew) {
     bool past_bound = false;
-    GlNodes gl = build_tree(tree, map, limits, past_bound);
+    GlNodes gl = build_tree(tree, map, limits, crew, past_bound);
     if (past_bound)
         gl.why_not = "its node tree has more than " + std::to_string(limits.leaves) +
                      " leaves or " + std::to_string(limits.gl_segs) +
@@ -1516,11 +1513,18 @@ GlNodes assemble_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const 
     return gl;
 }
 
+} // namespace
+
+GlNodes assemble_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
+    return assemble_with(tree, map, limits, crew_for(tree, limits).get());
+}
+
 GlNodes build_gl_nodes(const BinaryTree& tree, const MapGeometry& map, const GlLimits& limits) {
-    GlNodes gl = assemble_gl_nodes(tree, map, limits);
+    const std::unique_ptr<WorkCrew> crew = crew_for(tree, limits);
+    GlNodes gl = assemble_with(tree, map, limits, crew.get());
     // Never a lump the engine would draw wrongly: one that fails its own read-back is dropped.
     if (!gl.lump.empty()) {
-        const std::string fault = check_gl_nodes(gl.lump, map);
+        const std::string fault = check_gl_nodes(gl.lump, map, crew.get());
         if (!fault.empty()) {
             gl.lump.clear();
             gl.note.clear();

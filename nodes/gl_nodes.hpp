@@ -15,7 +15,7 @@ struct GlLimits {
     uint64_t path_steps = 1u << 26; // corners of node regions cut on the way to the leaves
     // A tree of this many leaves or more is worked on by several threads: below it, one is
     // quicker. The lump is the same either way.
-    uint64_t threaded_leaves = 1024;
+    uint64_t threaded_leaves = 4096;
 };
 
 struct GlNodes {
