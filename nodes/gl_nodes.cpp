@@ -1027,7 +1027,7 @@ void split_at_corners(Builder& b) {
         // One edge seen from both sides has a subsector on each, which hold all the ground on
         // either side of it: no corner of a third lies inside it, but one that may lie over
         // others' may.
-        const auto [from_corner, to_corner] = ends[piece];
+        const uint32_t from_corner = ends[piece].first, to_corner = ends[piece].second;
         const bool shared = (corners_on[p.place] <= 2 && ways[p.place] == 3) ||
                             (!p.lone && edge_at.find(uint64_t(to_corner) << 32 | from_corner) !=
                                             NumberByKey::kNone);
