@@ -763,23 +763,40 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
         b.why_not = "the root is a child of its own tree";
         return false;
     }
-    // The half-plane each node's children lie in, made once.
+    // The half-plane each node's children lie in, and one line for all the segs on one side of a
+    // linedef: numbered here, worked out on the crew.
+    const std::size_t first_half = b.lines.size();
     t.half.resize(nodes * 2);
-    for (uint32_t n = 0; n < nodes; ++n) {
-        const TreeNode& node = b.tree.nodes[n];
-        const ExactLine l = line_through(node.x, node.y, node.dx, node.dy);
-        const ExactLine key = undirected(l);
-        t.half[n * 2] = add_line(b, l, key);
-        t.half[n * 2 + 1] = add_line(b, reversed(l), key);
-    }
-    // One line for all the segs on one side of a linedef.
-    std::vector<uint32_t> line_of_side(b.map.lines.size() * 2, kNone);
-    for (const TreeSeg& seg : b.tree.segs) {
+    for (uint32_t n = 0; n < nodes * 2; ++n)
+        t.half[n] = uint32_t(first_half + n);
+    const std::size_t first_side = first_half + nodes * 2;
+    std::vector<uint32_t> line_of_side(b.map.lines.size() * 2, kNone), side_seg;
+    for (uint32_t i = 0; i < b.tree.segs.size(); ++i) {
+        const TreeSeg& seg = b.tree.segs[i];
         uint32_t& line = line_of_side[std::size_t(seg.line) * 2 + (seg.side != 0)];
-        if (line == kNone)
-            line = add_line(b, line_of_seg(b.map, seg));
+        if (line == kNone) {
+            line = uint32_t(first_side + side_seg.size());
+            side_seg.push_back(i);
+        }
         b.seg_lines.push_back(line);
     }
+    b.lines.resize(first_side + side_seg.size());
+    b.keys.resize(b.lines.size());
+    share_out(b.crew, nodes, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t n = begin; n < end; ++n) {
+            const TreeNode& node = b.tree.nodes[n];
+            const ExactLine l = line_through(node.x, node.y, node.dx, node.dy);
+            b.lines[first_half + n * 2] = l;
+            b.lines[first_half + n * 2 + 1] = reversed(l);
+            b.keys[first_half + n * 2] = b.keys[first_half + n * 2 + 1] = undirected(l);
+        }
+    });
+    share_out(b.crew, side_seg.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            b.lines[first_side + k] = line_of_seg(b.map, b.tree.segs[side_seg[k]]);
+            b.keys[first_side + k] = undirected(b.lines[first_side + k]);
+        }
+    });
     number_places(b);
     b.loops.resize(b.tree.leaves.size());
     b.flat.assign(b.tree.leaves.size(), 0);
@@ -1300,43 +1317,69 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         }
         return number;
     };
-    std::vector<GlSeg> segs;
-    std::vector<uint32_t> counts, corners;
+    // Each piece's corner, numbered in the loops' order; then, on the crew, each loop's segs:
+    // each piece ends where the next starts, and one that rounds to no length goes.
+    std::vector<uint32_t> corner_of(piece_at.back());
+    for (std::size_t piece = 0; piece < corner_of.size(); ++piece)
+        corner_of[piece] = vertex(piece);
+    auto kept = [&](std::size_t leaf, std::size_t i) {
+        const std::size_t n = loops[leaf].size(), at = piece_at[leaf];
+        return corner_of[at + i] != corner_of[at + (i + 1) % n];
+    };
+    std::vector<uint32_t> counts(loops.size(), 0);
+    share_out(b.crew, loops.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t leaf = begin; leaf < end; ++leaf)
+            for (std::size_t i = 0; i < loops[leaf].size(); ++i)
+                counts[leaf] += kept(leaf, i);
+    });
+    std::vector<std::size_t> seg_at(loops.size() + 1, 0);
+    for (std::size_t leaf = 0; leaf < loops.size(); ++leaf)
+        seg_at[leaf + 1] = seg_at[leaf] + counts[leaf];
+    // Only the leaves up to the first whose segs go past the bound count: of those, each one's
+    // segs, and whether it rounds to less than an area or starts with another seg than the
+    // binary leaf's, or holds segs over one another.
+    const auto upto =
+        std::min(loops.size(),
+                 std::size_t(std::upper_bound(seg_at.begin() + 1, seg_at.end(), limits.gl_segs) -
+                             seg_at.begin()));
+    std::vector<GlSeg> segs(seg_at[upto]);
     std::vector<Bounds> leaf_bounds(loops.size());
-    for (std::size_t leaf = 0; leaf < loops.size(); ++leaf) {
-        const std::size_t start = segs.size();
-        // Each piece ends where the next starts; one that rounds to no length goes.
-        corners.clear();
-        for (std::size_t i = 0; i < loops[leaf].size(); ++i)
-            corners.push_back(vertex(piece_at[leaf] + i));
-        for (std::size_t i = 0; i < corners.size(); ++i)
-            if (corners[i] != corners[(i + 1) % corners.size()])
-                segs.push_back({corners[i], kNoPartner, loops[leaf][i].line, loops[leaf][i].side,
-                                loops[leaf][i].lone});
-        const TreeSeg& first = tree.segs[tree.leaves[leaf].first];
-        const std::size_t count = segs.size() - start;
-        Wide area = 0;
-        for (std::size_t i = start; i < segs.size(); ++i) {
-            const auto [x1, y1] = fixed_of[segs[i].v1];
-            const auto [x2, y2] = fixed_of[segs[i + 1 < segs.size() ? i + 1 : start].v1];
-            area += Wide(x1) * y2 - Wide(x2) * y1;
-            leaf_bounds[leaf].add(x1, y1);
+    std::vector<uint8_t> unheld(upto, 0), stacked(upto, 0);
+    share_out(b.crew, upto, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t leaf = begin; leaf < end; ++leaf) {
+            const std::size_t start = seg_at[leaf], count = counts[leaf];
+            for (std::size_t i = 0, at = start; i < loops[leaf].size(); ++i)
+                if (kept(leaf, i)) {
+                    const Piece& p = loops[leaf][i];
+                    segs[at++] = {corner_of[piece_at[leaf] + i], kNoPartner, p.line, p.side,
+                                  p.lone};
+                }
+            Wide area = 0;
+            for (std::size_t i = start; i < start + count; ++i) {
+                const auto [x1, y1] = fixed_of[segs[i].v1];
+                const auto [x2, y2] = fixed_of[segs[i + 1 < start + count ? i + 1 : start].v1];
+                area += Wide(x1) * y2 - Wide(x2) * y1;
+                leaf_bounds[leaf].add(x1, y1);
+            }
+            const TreeSeg& first = tree.segs[tree.leaves[leaf].first];
+            const bool held = b.flat[leaf] ? count >= 2 : count >= 3 && area < 0;
+            unheld[leaf] =
+                !held || segs[start].line != first.line || segs[start].side != first.side;
+            stacked[leaf] = !b.flat[leaf] && std::any_of(loops[leaf].begin(), loops[leaf].end(),
+                                                         [](const Piece& p) { return p.lone; });
         }
-        const bool held = b.flat[leaf] ? count >= 2 : count >= 3 && area < 0;
-        if (!held || segs[start].line != first.line || segs[start].side != first.side) {
+    });
+    for (std::size_t leaf = 0; leaf < upto; ++leaf) {
+        if (unheld[leaf]) {
             result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
             return result;
         }
-        if (!b.flat[leaf] &&
-            std::any_of(loops[leaf].begin(), loops[leaf].end(),
-                        [](const Piece& p) { return p.lone; }) &&
-            b.stacked_leaves++ == 0)
+        if (stacked[leaf] && b.stacked_leaves++ == 0)
             b.first_stacked = uint32_t(leaf);
-        counts.push_back(uint32_t(count));
-        if (segs.size() > limits.gl_segs) {
-            past_bound = true;
-            return result;
-        }
+    }
+    if (seg_at[upto] > limits.gl_segs) {
+        past_bound = true;
+        return result;
     }
     // Partners: the neighbouring subsector's edge with the same ends the other way round. A lone
     // edge has none.
