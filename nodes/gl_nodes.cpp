@@ -93,13 +93,10 @@ struct LeafWork {
     uint64_t steps = 0; // corners cut so far
 };
 
-uint32_t add_line(Builder& b, const ExactLine& l, const ExactLine& key) {
-    b.lines.push_back(l);
-    b.keys.push_back(key);
-    return uint32_t(b.lines.size() - 1);
-}
 uint32_t add_line(Builder& b, const ExactLine& l) {
-    return add_line(b, l, undirected(l));
+    b.lines.push_back(l);
+    b.keys.push_back(undirected(l));
+    return uint32_t(b.lines.size() - 1);
 }
 
 // Every line's place, numbered once all lines are made.
