@@ -16,10 +16,11 @@ void help(WorkCrew& crew) {
     uint64_t done = 0;
     std::unique_lock lock(crew.mutex);
     for (;;) {
-        crew.changed.wait(lock, [&] { return crew.stopping || crew.round != done; });
+        crew.changed.wait(lock, [&] { return crew.stopping || (crew.open && crew.round != done); });
         if (crew.stopping)
             return;
         done = crew.round;
+        ++crew.busy;
         const std::function<void()>& work = *crew.work;
         lock.unlock();
         try {
@@ -28,7 +29,7 @@ void help(WorkCrew& crew) {
             keep_first_exception(crew);
         }
         lock.lock();
-        if (--crew.busy == 0)
+        if (--crew.busy == 0 && !crew.open)
             crew.changed.notify_all();
     }
 }
@@ -62,7 +63,7 @@ void run_on_crew(WorkCrew* crew, const std::function<void()>& work) {
     {
         const std::lock_guard lock(crew->mutex);
         crew->work = &work;
-        crew->busy = crew->helpers.size();
+        crew->open = true;
         ++crew->round;
     }
     crew->changed.notify_all();
@@ -72,6 +73,7 @@ void run_on_crew(WorkCrew* crew, const std::function<void()>& work) {
         keep_first_exception(*crew);
     }
     std::unique_lock lock(crew->mutex);
+    crew->open = false;
     crew->changed.wait(lock, [&] { return crew->busy == 0; });
     if (std::exception_ptr thrown = std::exchange(crew->thrown, nullptr)) {
         lock.unlock();

@@ -17,7 +17,8 @@ struct WorkCrew {
     std::condition_variable changed;
     const std::function<void()>* work = nullptr;
     uint64_t round = 0;   // one for each step given
-    std::size_t busy = 0; // helpers still on this step
+    bool open = false;    // helpers may still join this step
+    std::size_t busy = 0; // helpers that joined this step and are still on it
     bool stopping = false;
     std::exception_ptr thrown;
 
@@ -29,9 +30,10 @@ struct WorkCrew {
 
 // Starts up to threads - 1 helpers: fewer when the system gives fewer.
 void start_crew(WorkCrew& crew, unsigned threads);
-// Runs work on every helper and on this thread, which share it out through work's own counters,
-// and returns once all are done; the first exception any of them threw is thrown here. Without a
-// crew, work runs here alone.
+// Runs work on this thread and on every helper free to join before this thread is through with
+// it, which share it out through work's own counters; returns once all that joined are done, so
+// a helper slow to wake never holds up a step. The first exception any of them threw is thrown
+// here. Without a crew, work runs here alone.
 void run_on_crew(WorkCrew* crew, const std::function<void()>& work);
 // How many threads run_on_crew runs work on.
 std::size_t crew_size(const WorkCrew* crew);
