@@ -73,24 +73,6 @@ bool nodes_fit(const BinaryTree& tree) {
     return true;
 }
 
-TreeNode decode_node(const unsigned char* p, std::size_t child_size) {
-    TreeNode node;
-    node.x = read_s16(p);
-    node.y = read_s16(p + 2);
-    node.dx = read_s16(p + 4);
-    node.dy = read_s16(p + 6);
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4; ++k)
-            node.bbox[c][k] = read_s16(p + 8 + 8 * c + 2 * k);
-    for (int c = 0; c < 2; ++c)
-        node.child[c] = child_size == 2 ? read_u16(p + 24 + 2 * c) : read_u32(p + 24 + 4 * c);
-    if (child_size == 2)
-        for (uint32_t& child : node.child)
-            if (child & 0x8000)
-                child = kLeafChild | (child & 0x7FFF);
-    return node;
-}
-
 // Vanilla or DeePBSP V4 records: the two differ in their field widths alone.
 std::optional<BinaryTree> read_record_tree(const std::string& segs, const std::string& leaves,
                                            const std::string& nodes, bool v4,
@@ -208,6 +190,24 @@ std::optional<BinaryTree> read_extended_tree(const std::string& bytes, const Map
 }
 
 } // namespace
+
+TreeNode decode_node(const unsigned char* p, std::size_t child_size) {
+    TreeNode node;
+    node.x = read_s16(p);
+    node.y = read_s16(p + 2);
+    node.dx = read_s16(p + 4);
+    node.dy = read_s16(p + 6);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4; ++k)
+            node.bbox[c][k] = read_s16(p + 8 + 8 * c + 2 * k);
+    for (int c = 0; c < 2; ++c)
+        node.child[c] = child_size == 2 ? read_u16(p + 24 + 2 * c) : read_u32(p + 24 + 4 * c);
+    if (child_size == 2)
+        for (uint32_t& child : node.child)
+            if (child & 0x8000)
+                child = kLeafChild | (child & 0x7FFF);
+    return node;
+}
 
 std::string read_lump_bytes(InputFile& in, const LumpEntry& entry) {
     const int64_t size = bytes_inside(in, entry.offset, entry.size);

@@ -19,6 +19,9 @@ struct TreeNode {
     int16_t bbox[2][4]; // per child: top, bottom, left, right
     uint32_t child[2];  // kLeafChild + leaf, else a node
 };
+// A node record of 32 bytes, or of 28 with children of child_size 2: the same fields in every
+// layout that stores a node's line in whole units.
+TreeNode decode_node(const unsigned char* p, std::size_t child_size);
 // A seg's ends in 16.16 units, as the binary map's vertices and its node builder's place them.
 struct TreeSeg {
     int64_t x1, y1, x2, y2;

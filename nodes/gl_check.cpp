@@ -28,6 +28,16 @@ struct Reader {
         pos += n;
         return v;
     }
+    // The next count records of size bytes each, or none when the lump ends before them.
+    const unsigned char* records(std::size_t count, std::size_t size) {
+        if (!ok || (bytes.size() - pos) / size < count) {
+            ok = false;
+            return nullptr;
+        }
+        const auto* at = reinterpret_cast<const unsigned char*>(bytes.data()) + pos;
+        pos += count * size;
+        return at;
+    }
 };
 
 double to_units(int64_t fixed) {
@@ -74,10 +84,11 @@ bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes&
         out.x.push_back(int64_t(map.x[i]) * 65536);
         out.y.push_back(int64_t(map.y[i]) * 65536);
     }
-    for (uint32_t i = 0; i < new_verts; ++i) {
-        out.x.push_back(int32_t(r.take(4)));
-        out.y.push_back(int32_t(r.take(4)));
-    }
+    if (const unsigned char* at = r.records(new_verts, 8))
+        for (uint32_t i = 0; i < new_verts; ++i, at += 8) {
+            out.x.push_back(read_s32(at));
+            out.y.push_back(read_s32(at + 4));
+        }
     const uint32_t subsectors = r.take(4);
     if (!r.ok || subsectors > lump.size() / 4) {
         why = "its subsector count runs past the lump";
@@ -85,45 +96,39 @@ bool read_gl_nodes(const std::string& lump, const MapGeometry& map, ReadGlNodes&
     }
     uint64_t sum = 0;
     out.subsectors.reserve(subsectors);
-    for (uint32_t i = 0; i < subsectors; ++i) {
-        const uint32_t count = r.take(4);
-        out.subsectors.push_back({uint32_t(sum), count});
-        sum += count;
-    }
+    if (const unsigned char* at = r.records(subsectors, 4))
+        for (uint32_t i = 0; i < subsectors; ++i, at += 4) {
+            const uint32_t count = read_u32(at);
+            out.subsectors.push_back({uint32_t(sum), count});
+            sum += count;
+        }
     const uint32_t segs = r.take(4);
     if (!r.ok || segs != sum || segs > lump.size() / 7) {
         why = "its seg count is not the subsectors' sum";
         return false;
     }
     out.segs.reserve(segs);
-    for (uint32_t i = 0; i < segs; ++i) {
-        GlSegRecord s;
-        s.v1 = r.take(4);
-        s.partner = r.take(4);
-        s.line = r.take(wide ? 4 : 2);
-        if (!wide && s.line == 0xFFFF)
-            s.line = kNone;
-        s.side = uint8_t(r.take(1));
-        out.segs.push_back(s);
-    }
+    const std::size_t seg_size = wide ? 13 : 11;
+    if (const unsigned char* at = r.records(segs, seg_size))
+        for (uint32_t i = 0; i < segs; ++i, at += seg_size) {
+            GlSegRecord s;
+            s.v1 = read_u32(at);
+            s.partner = read_u32(at + 4);
+            s.line = wide ? read_u32(at + 8) : read_u16(at + 8);
+            if (!wide && s.line == 0xFFFF)
+                s.line = kNone;
+            s.side = at[seg_size - 1];
+            out.segs.push_back(s);
+        }
     const uint32_t nodes = r.take(4);
     if (!r.ok || nodes > lump.size() / 32) {
         why = "its node count runs past the lump";
         return false;
     }
-    for (uint32_t i = 0; i < nodes; ++i) {
-        GlNodeRecord n;
-        n.x = int16_t(r.take(2));
-        n.y = int16_t(r.take(2));
-        n.dx = int16_t(r.take(2));
-        n.dy = int16_t(r.take(2));
-        for (auto& child : n.bbox)
-            for (int16_t& v : child)
-                v = int16_t(r.take(2));
-        n.child[0] = r.take(4);
-        n.child[1] = r.take(4);
-        out.nodes.push_back(n);
-    }
+    out.nodes.reserve(nodes);
+    if (const unsigned char* at = r.records(nodes, 32))
+        for (uint32_t i = 0; i < nodes; ++i, at += 32)
+            out.nodes.push_back(decode_node(at, 4));
     if (!r.ok || r.pos != lump.size()) {
         why = "its records do not end where the lump does";
         return false;

@@ -18,17 +18,12 @@ struct GlSegRecord {
     uint32_t v1, partner, line; // line 0xFFFFFFFF for a miniseg, whatever the layout
     uint8_t side;
 };
-struct GlNodeRecord {
-    int16_t x, y, dx, dy;
-    int16_t bbox[2][4];
-    uint32_t child[2];
-};
 struct ReadGlNodes {
     uint32_t org_verts = 0;
     std::vector<int64_t> x, y; // every vertex in 16.16, the map's own first
     std::vector<GlSubsector> subsectors;
     std::vector<GlSegRecord> segs;
-    std::vector<GlNodeRecord> nodes;
+    std::vector<TreeNode> nodes;
 };
 
 // The lump's records; false with why set when its layout does not add up.

@@ -19,10 +19,10 @@
 namespace {
 
 // The engine's side test in 16.16: child 1 when the point is on the partition's left.
-uint32_t leaf_of(const std::vector<GlNodeRecord>& nodes, int64_t x, int64_t y) {
+uint32_t leaf_of(const std::vector<TreeNode>& nodes, int64_t x, int64_t y) {
     uint32_t at = uint32_t(nodes.size() - 1);
     for (;;) {
-        const GlNodeRecord& n = nodes[at];
+        const TreeNode& n = nodes[at];
         const int64_t nx = int64_t(n.x) << 16, ny = int64_t(n.y) << 16;
         const int64_t dx = int64_t(n.dx) << 16, dy = int64_t(n.dy) << 16;
         const uint32_t child = n.child[((y - ny) * (dx >> 16) + (nx - x) * (dy >> 16)) >> 16 > 0];
@@ -134,7 +134,6 @@ void read_back(const std::string& path, int expected_maps) {
         std::string why;
         ASSERT_TRUE(read_gl_nodes(lump, map, gl, why));
         ASSERT_EQ(gl.nodes.size(), binary.tree.nodes.size());
-        std::vector<GlNodeRecord> tree;
         for (std::size_t n = 0; n < gl.nodes.size(); ++n) {
             const TreeNode& b = binary.tree.nodes[n];
             ASSERT_EQ(gl.nodes[n].x, b.x);
@@ -143,8 +142,6 @@ void read_back(const std::string& path, int expected_maps) {
             ASSERT_EQ(gl.nodes[n].dy, b.dy);
             ASSERT_EQ(gl.nodes[n].child[0], b.child[0]);
             ASSERT_EQ(gl.nodes[n].child[1], b.child[1]);
-            GlNodeRecord r = gl.nodes[n];
-            tree.push_back(r);
         }
         ASSERT_EQ(gl.subsectors.size(), binary.tree.leaves.size());
         for (std::size_t s = 0; s < gl.subsectors.size(); ++s) {
@@ -153,25 +150,14 @@ void read_back(const std::string& path, int expected_maps) {
             ASSERT_EQ(gl.segs[gl.subsectors[s].first].side, first.side);
         }
         // The binary tree and the written one reach the same leaf everywhere.
-        std::vector<GlNodeRecord> binary_tree;
-        for (const TreeNode& b : binary.tree.nodes) {
-            GlNodeRecord r{};
-            r.x = int16_t(b.x);
-            r.y = int16_t(b.y);
-            r.dx = int16_t(b.dx);
-            r.dy = int16_t(b.dy);
-            r.child[0] = b.child[0];
-            r.child[1] = b.child[1];
-            binary_tree.push_back(r);
-        }
         const auto [min_x, max_x] = std::minmax_element(map.x.begin(), map.x.end());
         const auto [min_y, max_y] = std::minmax_element(map.y.begin(), map.y.end());
         const SubsectorCells cells(gl, *min_x, *min_y);
         for (int64_t x = int64_t(*min_x) << 16; x <= int64_t(*max_x) << 16; x += 16 << 16)
             for (int64_t y = int64_t(*min_y) << 16; y <= int64_t(*max_y) << 16; y += 16 << 16) {
                 const int64_t px = x + (5 << 12), py = y + (9 << 12);
-                const uint32_t leaf = leaf_of(tree, px, py);
-                ASSERT_EQ(leaf, leaf_of(binary_tree, px, py));
+                const uint32_t leaf = leaf_of(gl.nodes, px, py);
+                ASSERT_EQ(leaf, leaf_of(binary.tree.nodes, px, py));
                 // No point in two subsectors' loops, nor in another leaf's than its own: the
                 // loops cover the map once, each where its leaf is.
                 const std::vector<uint32_t> inside = cells.holding(gl, px, py);
@@ -185,7 +171,7 @@ void read_back(const std::string& path, int expected_maps) {
             const auto* p = reinterpret_cast<const unsigned char*>(things.data.data() + t);
             const int64_t x = int64_t(int16_t(p[0] | p[1] << 8)) << 16;
             const int64_t y = int64_t(int16_t(p[2] | p[3] << 8)) << 16;
-            ASSERT_EQ(leaf_of(tree, x, y), leaf_of(binary_tree, x, y));
+            ASSERT_EQ(leaf_of(gl.nodes, x, y), leaf_of(binary.tree.nodes, x, y));
         }
     }
     close_input(file);
