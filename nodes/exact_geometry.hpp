@@ -11,6 +11,7 @@ __extension__ typedef __int128 Wide;
 // a*x + b*y = c, directed along (-b, a); its right side has a*x + b*y > c.
 struct ExactLine {
     int64_t a, b, c;
+    bool operator==(const ExactLine&) const = default;
 };
 inline ExactLine line_through(int64_t x, int64_t y, int64_t dx, int64_t dy) {
     return {dy, -dx, dy * x - dx * y};
@@ -25,8 +26,10 @@ struct ExactPoint {
     bool operator==(const ExactPoint&) const = default;
 };
 
+// Most triples share no factor, and the first two tell: the third then costs nothing.
 inline int64_t gcd3(int64_t a, int64_t b, int64_t c) {
-    return std::gcd(std::gcd(a < 0 ? -a : a, b < 0 ? -b : b), c < 0 ? -c : c);
+    const int64_t g = std::gcd(a < 0 ? -a : a, b < 0 ? -b : b);
+    return g == 1 ? 1 : std::gcd(g, c < 0 ? -c : c);
 }
 
 inline ExactPoint lowest_terms(Wide xn, Wide yn, Wide d) {
@@ -35,7 +38,7 @@ inline ExactPoint lowest_terms(Wide xn, Wide yn, Wide d) {
         yn = -yn;
         d = -d;
     }
-    const int64_t g = gcd3(int64_t(xn), int64_t(yn), int64_t(d));
+    const int64_t g = gcd3(int64_t(d), int64_t(xn), int64_t(yn));
     // Within 64 bits, as nearly every corner is, dividing there gives the same and is quicker.
     auto fits = [](Wide v) { return v >= INT64_MIN && v <= INT64_MAX; };
     if (fits(xn) && fits(yn) && fits(d))

@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -41,13 +40,49 @@ struct Piece {
     bool lone = false; // it faces no partner: it lies in a subsector of no area, or over a seg
 };
 
-struct PlaceKey {
-    int64_t a, b, c;
-    bool operator==(const PlaceKey&) const = default;
-};
-struct PlaceHash {
-    std::size_t operator()(const PlaceKey& k) const {
-        return std::hash<int64_t>()(k.a * 1000003 ^ k.b * 7919 ^ k.c);
+// Numbers each distinct item of three 64-bit numbers (a corner, a line's place) in the order
+// first seen, in one table of open addressing: a large map numbers hundreds of thousands.
+template <typename Item> struct FirstSeen {
+    std::vector<Item> items;
+    std::vector<uint32_t> slots; // into items, kFree where none
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    explicit FirstSeen(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < 2 * expected)
+            size *= 2;
+        slots.assign(size, kFree);
+        items.reserve(expected);
+    }
+    static uint64_t hash(int64_t p, int64_t q, int64_t r) {
+        uint64_t h = uint64_t(p) * 0x9E3779B97F4A7C15u ^ uint64_t(q) * 0xC2B2AE3D27D4EB4Fu ^
+                     uint64_t(r) * 0x165667B19E3779F9u;
+        return h ^ h >> 29;
+    }
+    static uint64_t hash(const ExactPoint& p) { return hash(p.xn, p.yn, p.d); }
+    static uint64_t hash(const ExactLine& l) { return hash(l.a, l.b, l.c); }
+    uint32_t number(const Item& item) {
+        for (std::size_t i = hash(item) & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+            if (slots[i] == kFree) {
+                if (2 * (items.size() + 1) > slots.size()) {
+                    grow();
+                    return number(item);
+                }
+                slots[i] = uint32_t(items.size());
+                items.push_back(item);
+                return slots[i];
+            }
+            if (items[slots[i]] == item)
+                return slots[i];
+        }
+    }
+    void grow() {
+        std::vector<Item> old;
+        old.swap(items);
+        slots.assign(slots.size() * 2, kFree);
+        items.reserve(old.size());
+        for (const Item& item : old)
+            number(item);
     }
 };
 
@@ -101,16 +136,11 @@ uint32_t add_line(Builder& b, const ExactLine& l) {
 
 // Every line's place, numbered once all lines are made.
 void number_places(Builder& b) {
-    std::unordered_map<PlaceKey, uint32_t, PlaceHash> place_of;
-    place_of.reserve(b.keys.size());
+    FirstSeen<ExactLine> places(b.keys.size());
     b.line_place.resize(b.keys.size());
-    for (std::size_t line = 0; line < b.keys.size(); ++line) {
-        const ExactLine& k = b.keys[line];
-        auto [it, added] = place_of.try_emplace({k.a, k.b, k.c}, uint32_t(b.places.size()));
-        if (added)
-            b.places.push_back(k);
-        b.line_place[line] = it->second;
-    }
+    for (std::size_t line = 0; line < b.keys.size(); ++line)
+        b.line_place[line] = places.number(b.keys[line]);
+    b.places = std::move(places.items);
 }
 
 ExactLine line_of_seg(const MapGeometry& map, const TreeSeg& seg) {
@@ -120,9 +150,6 @@ ExactLine line_of_seg(const MapGeometry& map, const TreeSeg& seg) {
     return seg.side == 0 ? l : reversed(l);
 }
 
-bool same_place(const ExactLine& p, const ExactLine& q) {
-    return p.a == q.a && p.b == q.b && p.c == q.c;
-}
 // Two lines in one place run the same way when their coefficients have the same signs.
 bool same_direction(const ExactLine& p, const ExactLine& q) {
     return (p.a > 0) == (q.a > 0) && (p.a < 0) == (q.a < 0) && (p.b > 0) == (q.b > 0) &&
@@ -356,7 +383,7 @@ bool cut_edge(const Builder& b, LeafWork& w, const TreeLeaf& leaf, const ExactPo
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
         const uint32_t line = b.seg_lines[leaf.first + i];
-        if (!same_place(b.keys[line], key) || !same_direction(b.lines[line], edge))
+        if (b.keys[line] != key || !same_direction(b.lines[line], edge))
             continue;
         if (i != w.first_seg && stored_without_length(seg)) {
             placed[i] = 1;
@@ -472,7 +499,7 @@ bool build_loop_along(Builder& b, LeafWork& w, uint32_t leaf,
                                 double(line.b) * double(y) / 65536 - double(line.c)) /
                        norm;
             };
-            along = !same_place(b.keys[b.seg_lines[l.first + i]], b.keys[cut]) &&
+            along = b.keys[b.seg_lines[l.first + i]] != b.keys[cut] &&
                     double(line.a) * b.lines[cut].a + double(line.b) * b.lines[cut].b > 0 &&
                     off_line(seg.x1, seg.y1) <= kSplitSlack &&
                     off_line(seg.x2, seg.y2) <= kSplitSlack &&
@@ -499,7 +526,7 @@ bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index,
         return false; // a line of no length, which no loop runs along
     for (uint32_t i = 1; i < leaf.count; ++i) {
         const uint32_t other = b.seg_lines[leaf.first + i];
-        if (!same_place(b.keys[other], b.keys[line]) || !same_direction(b.lines[other], edge))
+        if (b.keys[other] != b.keys[line] || !same_direction(b.lines[other], edge))
             return false;
     }
     // Where the seg's line meets the partitions above the leaf: the split points its rounded
@@ -848,8 +875,11 @@ struct NumberByKey {
         numbers.assign(size, kNone);
     }
     std::size_t slot(uint64_t key) const {
-        uint64_t h = key * 0x9E3779B97F4A7C15u;
-        h ^= h >> 31;
+        // Every bit of the key stirred into the low ones: points on whole units share their
+        // low sixteen bits, and a weaker mix piles them into long runs of the table.
+        uint64_t h = (key ^ key >> 33) * 0xFF51AFD7ED558CCDu;
+        h = (h ^ h >> 33) * 0xC4CEB9FE1A85EC53u;
+        h ^= h >> 33;
         std::size_t i = h & (keys.size() - 1);
         while (numbers[i] != kNone && keys[i] != key)
             i = (i + 1) & (keys.size() - 1);
@@ -880,53 +910,14 @@ struct NumberByKey {
     }
 };
 
-// Each distinct corner once, by number, so that corners compare and sort as numbers.
-struct CornerTable {
-    std::vector<ExactPoint> points;
-    std::vector<uint32_t> slots; // open addressing over points, kFree where none
-    static constexpr uint32_t kFree = UINT32_MAX;
-
-    explicit CornerTable(std::size_t expected) {
-        std::size_t size = 16;
-        while (size < 2 * expected)
-            size *= 2;
-        slots.assign(size, kFree);
-        points.reserve(expected);
-    }
-    uint32_t number(const ExactPoint& p) {
-        uint64_t h = uint64_t(p.xn) * 0x9E3779B97F4A7C15u ^ uint64_t(p.yn) * 0xC2B2AE3D27D4EB4Fu ^
-                     uint64_t(p.d) * 0x165667B19E3779F9u;
-        h ^= h >> 29;
-        for (std::size_t i = h & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
-            if (slots[i] == kFree) {
-                if (2 * (points.size() + 1) > slots.size()) {
-                    grow();
-                    return number(p);
-                }
-                slots[i] = uint32_t(points.size());
-                points.push_back(p);
-                return slots[i];
-            }
-            if (points[slots[i]] == p)
-                return slots[i];
-        }
-    }
-    void grow() {
-        std::vector<ExactPoint> old;
-        old.swap(points);
-        slots.assign(slots.size() * 2, kFree);
-        for (const ExactPoint& p : old)
-            number(p);
-    }
-};
-
 // Splits every edge where a corner of another subsector lies on it, so that both sides of each
 // shared edge have the same corners.
 void split_at_corners(Builder& b) {
     std::size_t pieces = 0;
     for (const std::vector<Piece>& loop : b.loops)
         pieces += loop.size();
-    CornerTable table(pieces);
+    // Each distinct corner once, by number, so that corners compare and sort as numbers.
+    FirstSeen<ExactPoint> table(pieces);
     // Every place's corners, each once, and which ways its edges run: 1 along the place's
     // line, 2 against it.
     std::vector<std::pair<uint32_t, uint32_t>> on_place; // (place, corner)
@@ -978,7 +969,7 @@ void split_at_corners(Builder& b) {
     // A corner of a subsector that only touches another's edge, its own edges going elsewhere,
     // lies on that edge all the same: found by 64-unit cells, tested exactly.
     constexpr double kCell = 64;
-    const std::vector<ExactPoint>& points = table.points;
+    const std::vector<ExactPoint>& points = table.items;
     std::vector<double> px(points.size()), py(points.size());
     double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -1468,54 +1459,66 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     const bool wide_lines =
         std::any_of(segs.begin(), segs.end(), [](const GlSeg& s) { return s.line == 0xFFFF; });
     const std::size_t seg_size = wide_lines ? 13 : 11;
+    // Every record has its own size, so the segs and nodes are written on the crew, each at
+    // its place in the lump.
     std::string& out = result.lump;
-    out.resize(4 + 8 + 8 * added.size() + 4 + 4 * counts.size() + 4 + seg_size * segs.size() + 4 +
-               32 * tree.nodes.size());
-    auto* at = reinterpret_cast<unsigned char*>(out.data());
-    auto u32 = [&](uint32_t v) {
-        put_u32(at, v);
-        at += 4;
+    const std::size_t segs_at = 4 + 8 + 8 * added.size() + 4 + 4 * counts.size() + 4;
+    const std::size_t nodes_at = segs_at + seg_size * segs.size() + 4;
+    out.resize(nodes_at + 32 * tree.nodes.size());
+    auto* const lump = reinterpret_cast<unsigned char*>(out.data());
+    auto* at = lump;
+    auto u32 = [](unsigned char*& to, uint32_t v) {
+        put_u32(to, v);
+        to += 4;
     };
-    auto u16 = [&](uint32_t v) {
-        put_u16(at, uint16_t(v));
-        at += 2;
+    auto u16 = [](unsigned char*& to, uint32_t v) {
+        put_u16(to, uint16_t(v));
+        to += 2;
     };
     std::memcpy(at, wide_lines ? "XGL2" : "XGLN", 4);
     at += 4;
-    u32(uint32_t(map.x.size()));
-    u32(uint32_t(added.size()));
+    u32(at, uint32_t(map.x.size()));
+    u32(at, uint32_t(added.size()));
     for (const auto& [x, y] : added) {
-        u32(uint32_t(x));
-        u32(uint32_t(y));
+        u32(at, uint32_t(x));
+        u32(at, uint32_t(y));
     }
-    u32(uint32_t(counts.size()));
+    u32(at, uint32_t(counts.size()));
     for (const uint32_t count : counts)
-        u32(count);
-    u32(uint32_t(segs.size()));
-    for (const GlSeg& s : segs) {
-        u32(s.v1);
-        u32(s.partner);
-        if (wide_lines)
-            u32(s.line);
-        else
-            u16(s.line == kMiniseg ? 0xFFFF : s.line);
-        *at++ = s.side;
-    }
-    u32(uint32_t(tree.nodes.size()));
-    for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
-        const TreeNode& node = tree.nodes[n];
-        for (const int32_t v : {node.x, node.y, node.dx, node.dy})
-            u16(uint32_t(v));
-        for (int c = 0; c < 2; ++c) {
-            const Bounds inner = child_bounds(node.child[c]);
-            u16(uint32_t(std::max<int32_t>(node.bbox[c][0], whole_ceil(inner.top))));
-            u16(uint32_t(std::min<int32_t>(node.bbox[c][1], whole_floor(inner.bottom))));
-            u16(uint32_t(std::min<int32_t>(node.bbox[c][2], whole_floor(inner.left))));
-            u16(uint32_t(std::max<int32_t>(node.bbox[c][3], whole_ceil(inner.right))));
+        u32(at, count);
+    u32(at, uint32_t(segs.size()));
+    share_out(b.crew, segs.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        unsigned char* to = lump + segs_at + seg_size * begin;
+        for (std::size_t i = begin; i < end; ++i) {
+            const GlSeg& s = segs[i];
+            u32(to, s.v1);
+            u32(to, s.partner);
+            if (wide_lines)
+                u32(to, s.line);
+            else
+                u16(to, s.line == kMiniseg ? 0xFFFF : s.line);
+            *to++ = s.side;
         }
-        for (const uint32_t child : node.child)
-            u32(child);
-    }
+    });
+    at = lump + nodes_at - 4;
+    u32(at, uint32_t(tree.nodes.size()));
+    share_out(b.crew, tree.nodes.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        unsigned char* to = lump + nodes_at + 32 * begin;
+        for (std::size_t n = begin; n < end; ++n) {
+            const TreeNode& node = tree.nodes[n];
+            for (const int32_t v : {node.x, node.y, node.dx, node.dy})
+                u16(to, uint32_t(v));
+            for (int c = 0; c < 2; ++c) {
+                const Bounds inner = child_bounds(node.child[c]);
+                u16(to, uint32_t(std::max<int32_t>(node.bbox[c][0], whole_ceil(inner.top))));
+                u16(to, uint32_t(std::min<int32_t>(node.bbox[c][1], whole_floor(inner.bottom))));
+                u16(to, uint32_t(std::min<int32_t>(node.bbox[c][2], whole_floor(inner.left))));
+                u16(to, uint32_t(std::max<int32_t>(node.bbox[c][3], whole_ceil(inner.right))));
+            }
+            for (const uint32_t child : node.child)
+                u32(to, child);
+        }
+    });
     return result;
 }
 
