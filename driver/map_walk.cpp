@@ -156,22 +156,29 @@ NodeWork make_node_work(InputFile& in, const MapLumps& lumps, MapFormat format) 
     if (work.nodes.source == TreeSource::Tree)
         work.gl = build_gl_nodes(work.nodes.tree, work.map);
     work.nodes.tree = {};
+    // The engine reads a map's BLOCKMAP only when the text map's nodes load.
+    const bool carried_tree = work.nodes.source == TreeSource::GlLump ||
+                              (work.nodes.source == TreeSource::Tree && !work.gl.lump.empty());
+    if (carried_tree && lumps[kBlockmap]) {
+        work.blockmap = read_lump_bytes(in, *lumps[kBlockmap]);
+        if (!blockmap_is_read(work.blockmap, work.map.lines.size()))
+            work.blockmap.clear();
+    }
+    if (lumps[kReject])
+        work.reject = reject_bytes_kept(in, *lumps[kReject], work.map.sectors);
     return work;
 }
 
 void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory,
                       CarriedLumps& carried, const NodeWork& work, Console& console) {
     const MapLumps& lumps = carried.lumps;
-    const MapGeometry& map = work.map;
     const MapNodes& nodes = work.nodes;
     auto append = [&](std::string_view name, const std::string& bytes) {
         append_entry(directory, make_name(name), out.position, int64_t(bytes.size()));
         write_bytes(out, bytes.data(), bytes.size());
     };
-    bool carried_tree = false;
     if (nodes.source == TreeSource::GlLump) {
         copy_and_list(out, in, directory, *nodes.gl_lump, make_name("ZNODES"), console);
-        carried_tree = true;
     } else if (nodes.source == TreeSource::Tree) {
         const GlNodes& gl = work.gl;
         if (!gl.lump.empty())
@@ -180,19 +187,14 @@ void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory
             carried.notes.push_back(gl.note);
         if (gl.lump.empty())
             carried.notes.push_back(gl.why_not);
-        carried_tree = !gl.lump.empty();
     } else if (!nodes.unsayable.empty()) {
         carried.notes.push_back("the engine builds its own node tree for the text map, as " +
                                 nodes.unsayable);
     }
-    if (carried_tree && lumps[kBlockmap]) {
-        const std::string blockmap = read_lump_bytes(in, *lumps[kBlockmap]);
-        if (blockmap_is_read(blockmap, map.lines.size()))
-            append("BLOCKMAP", blockmap);
+    if (!work.blockmap.empty())
+        append("BLOCKMAP", work.blockmap);
+    if (work.reject > 0) {
+        append_entry(directory, make_name("REJECT"), out.position, work.reject);
+        copy_bytes(out, in, lumps[kReject]->offset, work.reject);
     }
-    if (lumps[kReject])
-        if (const int64_t kept = reject_bytes_kept(in, *lumps[kReject], map.sectors)) {
-            append_entry(directory, make_name("REJECT"), out.position, kept);
-            copy_bytes(out, in, lumps[kReject]->offset, kept);
-        }
 }

@@ -38,6 +38,8 @@ struct NodeWork {
     MapGeometry map;
     MapNodes nodes; // its tree dropped once built
     GlNodes gl;
+    std::string blockmap; // as stored, when the engine reads it with the tree; else empty
+    int64_t reject = 0;   // how many bytes of REJECT are kept
 };
 NodeWork make_node_work(InputFile& in, const MapLumps& lumps, MapFormat format);
 
