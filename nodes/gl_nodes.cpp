@@ -1386,47 +1386,53 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
         }
         start += counts[leaf];
     }
-    start = 0;
-    for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
-        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
-            const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
-            GlSeg& s = segs[i];
-            if (s.lone || (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide))
-                continue;
-            if (const uint32_t partner = edge_at.find(uint64_t(v2) << 32 | s.v1);
-                partner != NumberByKey::kNone)
-                s.partner = partner;
+    share_out(b.crew, counts.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t leaf = begin; leaf < end; ++leaf) {
+            const std::size_t first = seg_at[leaf], last = first + counts[leaf];
+            for (std::size_t i = first; i < last; ++i) {
+                const uint32_t v2 = segs[i + 1 < last ? i + 1 : first].v1;
+                GlSeg& s = segs[i];
+                if (s.lone || (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide))
+                    continue;
+                if (const uint32_t partner = edge_at.find(uint64_t(v2) << 32 | s.v1);
+                    partner != NumberByKey::kNone)
+                    s.partner = partner;
+            }
         }
-        start += counts[leaf];
-    }
+    });
 
     // A loop that rounding turned back so far that one end lies on the other edge, as the
     // read-back finds corners on edges without a partner: within 1.5/65536 of its line and more
     // than that inside its ends. Folds of pieces shorter than that are rounding's own.
-    start = 0;
-    for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
-        const std::size_t end = start + counts[leaf];
-        for (std::size_t i = start; i < end; ++i) {
-            const std::size_t j = i + 1 < end ? i + 1 : start, k = j + 1 < end ? j + 1 : start;
-            if (segs[i].lone && segs[j].lone)
-                continue;
-            const auto [x1, y1] = fixed_of[segs[i].v1];
-            const auto [x2, y2] = fixed_of[segs[j].v1];
-            const auto [x3, y3] = fixed_of[segs[k].v1];
-            const double dx1 = double(x2) - x1, dy1 = double(y2) - y1;
-            const double dx2 = double(x3) - x2, dy2 = double(y3) - y2;
-            const double cross = std::abs(dx1 * dy2 - dy1 * dx2), back = -(dx1 * dx2 + dy1 * dy2);
-            auto lies_on = [&](const GlSeg& edge_seg, double edge) {
-                return edge_seg.partner == kNoPartner && cross <= kOnEdge * edge &&
-                       back > kOnEdge * edge && edge - back / edge > kOnEdge;
-            };
-            if (back > 0 && (lies_on(segs[i], std::hypot(dx1, dy1)) ||
-                             lies_on(segs[j], std::hypot(dx2, dy2)))) {
-                result.why_not = "leaf " + std::to_string(leaf) + " rounds to less than an area";
-                return result;
+    std::vector<uint8_t> folded(counts.size(), 0);
+    share_out(b.crew, counts.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t leaf = begin; leaf < end; ++leaf) {
+            const std::size_t first = seg_at[leaf], last = first + counts[leaf];
+            for (std::size_t i = first; i < last && !folded[leaf]; ++i) {
+                const std::size_t j = i + 1 < last ? i + 1 : first;
+                const std::size_t k = j + 1 < last ? j + 1 : first;
+                if (segs[i].lone && segs[j].lone)
+                    continue;
+                const auto [x1, y1] = fixed_of[segs[i].v1];
+                const auto [x2, y2] = fixed_of[segs[j].v1];
+                const auto [x3, y3] = fixed_of[segs[k].v1];
+                const double dx1 = double(x2) - x1, dy1 = double(y2) - y1;
+                const double dx2 = double(x3) - x2, dy2 = double(y3) - y2;
+                const double cross = std::abs(dx1 * dy2 - dy1 * dx2);
+                const double back = -(dx1 * dx2 + dy1 * dy2);
+                auto lies_on = [&](const GlSeg& edge_seg, double edge) {
+                    return edge_seg.partner == kNoPartner && cross <= kOnEdge * edge &&
+                           back > kOnEdge * edge && edge - back / edge > kOnEdge;
+                };
+                folded[leaf] = back > 0 && (lies_on(segs[i], std::hypot(dx1, dy1)) ||
+                                            lies_on(segs[j], std::hypot(dx2, dy2)));
             }
         }
-        start = end;
+    });
+    if (const auto at = std::find(folded.begin(), folded.end(), 1); at != folded.end()) {
+        result.why_not =
+            "leaf " + std::to_string(at - folded.begin()) + " rounds to less than an area";
+        return result;
     }
 
     // Node boxes: the binary node's, grown to hold the loops beneath it.
@@ -1518,6 +1524,12 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
             for (const uint32_t child : node.child)
                 u32(to, child);
         }
+    });
+    // The loops were made and split on the crew's threads: freed there too, each beside the
+    // others, rather than one by one on this thread.
+    share_out(b.crew, b.loops.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t leaf = begin; leaf < end; ++leaf)
+            std::vector<Piece>().swap(b.loops[leaf]);
     });
     return result;
 }
