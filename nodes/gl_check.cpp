@@ -294,9 +294,21 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
                           hi_x = std::max(gl.x[a], gl.x[z]) / kCell;
             const int64_t lo_y = std::min(gl.y[a], gl.y[z]) / kCell,
                           hi_y = std::max(gl.y[a], gl.y[z]) / kCell;
-            for (int64_t cx = std::max(lo_x - 1, lo_cx); cx <= std::min(hi_x + 1, hi_cx); ++cx)
-                for (int64_t cy = std::max(lo_y - 1, lo_cy); cy <= std::min(hi_y + 1, hi_cy);
-                     ++cy) {
+            const int64_t min_x = std::min(gl.x[a], gl.x[z]), max_x = std::max(gl.x[a], gl.x[z]);
+            for (int64_t cx = std::max(lo_x - 1, lo_cx); cx <= std::min(hi_x + 1, hi_cx); ++cx) {
+                // Of each column, only the rows beside the stretch of the edge within a cell of
+                // it: a long slanting edge crosses far fewer cells than its box holds.
+                int64_t r1 = std::max(lo_y - 1, lo_cy), r2 = std::min(hi_y + 1, hi_cy);
+                if (min_x != max_x) {
+                    const double from = double(std::clamp((cx - 1) * kCell, min_x, max_x));
+                    const double to = double(std::clamp((cx + 1) * kCell, min_x, max_x));
+                    const double slope = double(gl.y[z] - gl.y[a]) / double(gl.x[z] - gl.x[a]);
+                    const double y1 = double(gl.y[a]) + (from - double(gl.x[a])) * slope;
+                    const double y2 = double(gl.y[a]) + (to - double(gl.x[a])) * slope;
+                    r1 = std::max(r1, int64_t(std::min(y1, y2)) / kCell - 1);
+                    r2 = std::min(r2, int64_t(std::max(y1, y2)) / kCell + 1);
+                }
+                for (int64_t cy = r1; cy <= r2; ++cy) {
                     const std::size_t cell =
                         std::size_t(cx - lo_cx) * rows + std::size_t(cy - lo_cy);
                     for (uint32_t at = cell_start[cell]; at < cell_start[cell + 1]; ++at) {
@@ -311,6 +323,7 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
                                    " has an edge with another subsector's corner inside it";
                     }
                 }
+            }
         }
         return "";
     };
