@@ -470,23 +470,34 @@ bool build_loop(Builder& b, LeafWork& w, uint32_t leaf_index, std::vector<Corner
     return true;
 }
 
+// What cutting the tree looks up beside the builder: each node's and leaf's parent (node * 2 +
+// child), where the lines of the half-planes each node's children lie in start (child 0 on the
+// right or on it), and the box every region is cut from.
+struct TreeLinks {
+    std::vector<uint32_t> node_parent, leaf_parent;
+    uint32_t first_half = 0;
+    const std::vector<Corner>* box = nullptr;
+};
+
+// The line of the half-plane that child (node * 2 + child) lies in.
+uint32_t half_line(const TreeLinks& t, uint32_t child) {
+    return t.first_half + child;
+}
+
 // A partition that a node builder took from a seg whose split end it had rounded runs a little
 // off that seg's line, and may leave the seg just outside its leaf. Such a leaf is cut again
 // from the box, along the seg's line itself instead of the partitions its segs lie along.
-bool build_loop_along(Builder& b, LeafWork& w, uint32_t leaf,
-                      const std::vector<uint32_t>& leaf_parent,
-                      const std::vector<uint32_t>& node_parent, const std::vector<uint32_t>& half,
-                      const std::vector<Corner>& box) {
+bool build_loop_along(Builder& b, LeafWork& w, uint32_t leaf, const TreeLinks& t) {
     const TreeLeaf& l = b.tree.leaves[leaf];
-    std::vector<Corner> polygon = box;
+    std::vector<Corner> polygon = *t.box;
     bool changed = false;
     std::size_t depth = 0;
-    for (uint32_t up = leaf_parent[leaf]; up != UINT32_MAX && depth <= node_parent.size();
-         up = node_parent[up / 2], ++depth) {
+    for (uint32_t up = t.leaf_parent[leaf]; up != UINT32_MAX && depth <= t.node_parent.size();
+         up = t.node_parent[up / 2], ++depth) {
         const TreeNode& node = b.tree.nodes[up / 2];
         if (node.dx == 0 && node.dy == 0)
             continue;
-        const uint32_t cut = half[up];
+        const uint32_t cut = half_line(t, up);
         bool along = false;
         for (uint32_t i = 0; i < l.count && !along; ++i) {
             const ExactLine& line = b.lines[b.seg_lines[l.first + i]];
@@ -516,9 +527,7 @@ bool build_loop_along(Builder& b, LeafWork& w, uint32_t leaf,
 // only beyond a rounded seg's end) is still in the tree, and the engine takes its sector from
 // that seg. When its segs run one way along one line, its loop runs along them and back: a
 // subsector of no area that still draws its walls.
-bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index,
-                     const std::vector<uint32_t>& leaf_parent,
-                     const std::vector<uint32_t>& node_parent, const std::vector<uint32_t>& half) {
+bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index, const TreeLinks& t) {
     const TreeLeaf& leaf = b.tree.leaves[leaf_index];
     const uint32_t line = b.seg_lines[leaf.first];
     const ExactLine edge = b.lines[line];
@@ -533,10 +542,10 @@ bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index,
     // ends stand for.
     std::vector<ExactPoint> splits;
     std::size_t depth = 0;
-    for (uint32_t up = leaf_parent[leaf_index]; up != UINT32_MAX && depth <= node_parent.size();
-         up = node_parent[up / 2], ++depth) {
+    for (uint32_t up = t.leaf_parent[leaf_index]; up != UINT32_MAX && depth <= t.node_parent.size();
+         up = t.node_parent[up / 2], ++depth) {
         ExactPoint at;
-        if (meet(edge, b.lines[half[up]], at))
+        if (meet(edge, b.lines[half_line(t, up)], at))
             splits.push_back(at);
     }
     const double scale = std::hypot(double(edge.a), double(edge.b));
@@ -595,14 +604,6 @@ bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index,
     return true;
 }
 
-// What cutting the tree looks up beside the builder: each node's and leaf's parent (node * 2 +
-// child), the line of the half-plane each node's children lie in (child 0 on the right or on
-// it), and the box every region is cut from.
-struct TreeLinks {
-    std::vector<uint32_t> node_parent, leaf_parent, half;
-    const std::vector<Corner>* box = nullptr;
-};
-
 // A leaf's loop from its region; else cut again along its segs' lines, else one of no area.
 bool make_leaf_loop(Builder& b, LeafWork& w, const TreeLinks& t, uint32_t leaf,
                     std::vector<Corner>& region) {
@@ -611,11 +612,11 @@ bool make_leaf_loop(Builder& b, LeafWork& w, const TreeLinks& t, uint32_t leaf,
     // When the other tries fail too, the first one's reason is the leaf's own.
     const std::string why = w.why_not;
     const bool no_room = w.no_room;
-    if (build_loop_along(b, w, leaf, t.leaf_parent, t.node_parent, t.half, *t.box)) {
+    if (build_loop_along(b, w, leaf, t)) {
         b.along[leaf] = 1;
         return true;
     }
-    if (no_room && build_flat_loop(b, w, leaf, t.leaf_parent, t.node_parent, t.half))
+    if (no_room && build_flat_loop(b, w, leaf, t))
         return true;
     w.why_not = why;
     return false;
@@ -675,7 +676,7 @@ bool cut_tree(Builder& b, LeafWork& w, const TreeLinks& t, Cut start, std::vecto
             else
                 part.clear();
             if (cuts)
-                clip(part, b.lines, t.half[n * 2 + c], w.scratch);
+                clip(part, b.lines, half_line(t, n * 2 + c), w.scratch);
             const uint32_t child = node.child[c];
             if (!(child & kLeafChild)) {
                 stack.push_back({child, pool.size(), part.size()});
@@ -790,9 +791,7 @@ bool build_loops(Builder& b, const std::vector<Corner>& box) {
     // The half-plane each node's children lie in, and one line for all the segs on one side of a
     // linedef: numbered here, worked out on the crew.
     const std::size_t first_half = b.lines.size();
-    t.half.resize(nodes * 2);
-    for (uint32_t n = 0; n < nodes * 2; ++n)
-        t.half[n] = uint32_t(first_half + n);
+    t.first_half = uint32_t(first_half);
     const std::size_t first_side = first_half + nodes * 2;
     std::vector<uint32_t> line_of_side(b.map.lines.size() * 2, kNone), side_seg;
     for (uint32_t i = 0; i < b.tree.segs.size(); ++i) {
@@ -1372,10 +1371,10 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
     // Partners: the neighbouring subsector's edge with the same ends the other way round. A lone
     // edge has none.
     NumberByKey edge_at(segs.size());
-    std::size_t start = 0;
     for (std::size_t leaf = 0; leaf < counts.size(); ++leaf) {
-        for (std::size_t i = start; i < start + counts[leaf]; ++i) {
-            const uint32_t v2 = segs[i + 1 < start + counts[leaf] ? i + 1 : start].v1;
+        const std::size_t first = seg_at[leaf], last = first + counts[leaf];
+        for (std::size_t i = first; i < last; ++i) {
+            const uint32_t v2 = segs[i + 1 < last ? i + 1 : first].v1;
             const GlSeg& s = segs[i];
             if (s.lone || (s.line != kMiniseg && map.lines[s.line].side[1] == kNoSide))
                 continue; // nothing lies behind a one-sided line
@@ -1384,7 +1383,6 @@ GlNodes build_tree(const BinaryTree& tree, const MapGeometry& map, const GlLimit
                 return result;
             }
         }
-        start += counts[leaf];
     }
     share_out(b.crew, counts.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
         for (std::size_t leaf = begin; leaf < end; ++leaf) {
