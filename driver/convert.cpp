@@ -1,8 +1,8 @@
 #include "driver/convert.hpp"
 
 #include "driver/command_line.hpp"
+#include "driver/map_prefetch.hpp"
 #include "driver/map_walk.hpp"
-#include "driver/node_prefetch.hpp"
 #include "driver/text_map_walk.hpp"
 #include "map/map_lumps.hpp"
 #include "map/map_scan.hpp"
@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,7 +84,7 @@ void copy_text_map(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& di
 
 void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& marker, int32_t& entries_done, TargetChoice choice,
-                    const WadLookups& wad, NodePrefetch* prefetch, Console& console) {
+                    const WadLookups& wad, MapPrefetch* prefetch, Console& console) {
     say(console, std::string(name_text(marker.name)) + " map found\n");
     console.map = name_text(marker.name);
     const bool as_engine_loads = rules_of(choice.target).as_engine_loads;
@@ -99,11 +102,25 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
     else
         append_entry(directory, marker.name, out.position, 0);
     const int64_t textmap_offset = out.position;
-    CarriedLumps carried = convert_map(out, cursor, marker, entries_done, choice, wad, console);
+    const std::optional<std::size_t> job = begin_map(prefetch, cursor.index);
+    CarriedLumps carried;
+    if (std::optional<MadeText> made = take_made_text(prefetch, job)) {
+        const std::string_view text = text_of(made->text);
+        write_bytes(out, text.data(), text.size());
+        show_held(console, made->lines, made->warnings);
+        entries_done += made->entries;
+        cursor.index = made->end;
+        carried = std::move(made->carried);
+    } else {
+        TextWriter w;
+        attach_text(w, out);
+        carried = convert_map(w, &out.error, cursor, marker, entries_done, choice, wad, console);
+        finish_text(w);
+    }
     append_entry(directory, make_name("TEXTMAP"), textmap_offset, out.position - textmap_offset);
     if (as_engine_loads)
         write_node_lumps(out, *cursor.in, directory, carried,
-                         take_node_work(prefetch, *cursor.in, carried.lumps, carried.format),
+                         take_node_work(prefetch, job, *cursor.in, carried.lumps, carried.format),
                          console);
     if (carried.behavior_entry)
         copy_and_list(out, *cursor.in, directory, *carried.behavior_entry, make_name("BEHAVIOR"),
@@ -122,7 +139,7 @@ void convert_marker(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& d
 
 void directory_step(OutputFile& out, DirectoryCursor& cursor, OutputDirectory& directory,
                     const LumpEntry& entry, int32_t& entries_done, TargetChoice choice,
-                    const WadLookups& wad, NodePrefetch* prefetch, Console& console) {
+                    const WadLookups& wad, MapPrefetch* prefetch, Console& console) {
     const std::string_view name = name_text(entry.name);
     const bool marker = passes_marker_test(name);
     // Map lumps that a map's walk did not take are still that map's, in warnings.
@@ -225,10 +242,10 @@ int write_converted_wad(InputFile& in, OutputFile& out, TargetChoice choice, Con
     if (choice.target == Target::Engine && !choice.game_given && !wad.strife_hint.empty())
         input_note(console, wad.strife_hint + "; give -game strife to convert its maps as the "
                                               "Strife game loads them");
-    std::unique_ptr<NodePrefetch> prefetch;
+    std::unique_ptr<MapPrefetch> prefetch;
     if (rules_of(choice.target).as_engine_loads) {
-        prefetch = std::make_unique<NodePrefetch>();
-        start_node_prefetch(*prefetch, cursor, rules_of(choice.target).walk);
+        prefetch = std::make_unique<MapPrefetch>();
+        start_map_prefetch(*prefetch, cursor, choice, wad, console);
     }
     OutputDirectory directory;
     int32_t entries_done = 0;

@@ -32,7 +32,7 @@ void make_and_write(TextWriter& w, const MapContext& map, int64_t index,
 
 // One block at a time, made in the same record for every record of the lump.
 template <typename Block, auto make, auto write>
-void write_blocks(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
+void write_blocks(const int* write_error, TextWriter& w, InputFile& in, const LumpEntry& entry,
                   std::size_t record_size, const MapContext& map, Console& console) {
     Block block;
     read_records(
@@ -40,11 +40,11 @@ void write_blocks(const OutputFile& out, TextWriter& w, InputFile& in, const Lum
         [&](int64_t index, const unsigned char* record) {
             make_and_write<Block, make, write>(w, map, index, record, block);
         },
-        read_at, &out.error);
+        read_at, write_error);
 }
 
 // Sidedefs: a LASERB01 one in the Strife game once per use, each copy 102 rows lower.
-void write_side_blocks(const OutputFile& out, TextWriter& w, InputFile& in, const LumpEntry& entry,
+void write_side_blocks(const int* write_error, TextWriter& w, InputFile& in, const LumpEntry& entry,
                        const MapContext& map, Console& console) {
     SideBlock block;
     read_records(
@@ -62,7 +62,7 @@ void write_side_blocks(const OutputFile& out, TextWriter& w, InputFile& in, cons
                 write_side_block(w, block);
             }
         },
-        read_at, &out.error);
+        read_at, write_error);
 }
 
 template <typename Block, auto make, auto write>
@@ -85,9 +85,9 @@ const RecordWriter write_linedef_record =
 const RecordWriter write_thing_record =
     write_record<ThingBlock, make_thing_block, write_thing_block>;
 
-CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEntry& marker,
-                         int32_t& entries_done, TargetChoice choice, const WadLookups& wad,
-                         Console& console) {
+CarriedLumps convert_map(TextWriter& w, const int* write_error, DirectoryCursor& cursor,
+                         const LumpEntry& marker, int32_t& entries_done, TargetChoice choice,
+                         const WadLookups& wad, Console& console) {
     const TargetRules& rules = rules_of(choice.target);
     const MapScan scan = scan_map(cursor, rules.walk);
     MapContext map;
@@ -99,8 +99,6 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
     InputFile& in = *cursor.in;
     if (rules.as_engine_loads && scan.lumps[kLinedefs])
         read_map_first(in, scan.lumps, marker, wad, console, map);
-    TextWriter w;
-    attach_text(w, out);
     w.strings = rules.strings_read_back_whole ? StringForm::ReadBackWhole : StringForm::Escaped;
     const std::string_view space =
         map.format == MapFormat::Hexen ? std::string_view("ZDoom") : rules.doom_namespace;
@@ -119,25 +117,25 @@ CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEnt
             // Node data is rebuilt by the tools that read UDMF.
         } else if (name_contains(name, "SECTORS")) {
             write_blocks<SectorBlock, make_sector_block, write_sector_block>(
-                out, w, in, entry, kSectorSize, map, console);
+                write_error, w, in, entry, kSectorSize, map, console);
         } else if (name_contains(name, "SIDEDEFS")) {
-            write_side_blocks(out, w, in, entry, map, console);
+            write_side_blocks(write_error, w, in, entry, map, console);
         } else if (name_contains(name, "LINEDEFS")) {
             write_blocks<LineBlock, make_line_block, write_line_block>(
-                out, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize, map, console);
+                write_error, w, in, entry, hexen ? kHexenLinedefSize : kDoomLinedefSize, map,
+                console);
         } else if (name_contains(name, "VERTEXES")) {
             write_blocks<VertexBlock, make_vertex_block, write_vertex_block>(
-                out, w, in, entry, kVertexSize, map, console);
+                write_error, w, in, entry, kVertexSize, map, console);
         } else if (name_contains(name, "THINGS")) {
             write_blocks<ThingBlock, make_thing_block, write_thing_block>(
-                out, w, in, entry, hexen ? kHexenThingSize : kDoomThingSize, map, console);
+                write_error, w, in, entry, hexen ? kHexenThingSize : kDoomThingSize, map, console);
         } else if (name_contains(name, "BEHAVIOR")) {
             carried.behavior_entry = entry;
         } else if (name_contains(name, "SCRIPT")) {
             carried.script_entry = entry;
         }
     }
-    finish_text(w);
     cursor.index = scan.end;
     carried.stopped_at = scan.stopped_at;
     carried.expected = scan.expected;

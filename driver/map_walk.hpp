@@ -48,13 +48,14 @@ NodeWork make_node_work(InputFile& in, const MapLumps& lumps, MapFormat format);
 void write_node_lumps(OutputFile& out, InputFile& in, OutputDirectory& directory,
                       CarriedLumps& carried, const NodeWork& work, Console& console);
 
-// The cursor stands just after the map's marker. Writes the TEXTMAP text at the output's
-// position, adds the lumps consumed to entries_done, and leaves the cursor on the first
-// entry not consumed. The default target takes the lumps in the standard order up to the first
-// one out of it; the engine targets pass over missing node lumps as the engine does.
-CarriedLumps convert_map(OutputFile& out, DirectoryCursor& cursor, const LumpEntry& marker,
-                         int32_t& entries_done, TargetChoice choice, const WadLookups& wad,
-                         Console& console);
+// The cursor stands just after the map's marker. Writes the TEXTMAP text with w, reading no
+// further records once *write_error (when given) is set; adds the lumps consumed to entries_done,
+// and leaves the cursor on the first entry not consumed. The default target takes the lumps in the
+// standard order up to the first one out of it; the engine targets pass over missing node lumps as
+// the engine does.
+CarriedLumps convert_map(TextWriter& w, const int* write_error, DirectoryCursor& cursor,
+                         const LumpEntry& marker, int32_t& entries_done, TargetChoice choice,
+                         const WadLookups& wad, Console& console);
 
 // One record's block, as the map's target makes it and the writer formats it.
 using RecordWriter = void (*)(TextWriter& w, const MapContext& map, int64_t index,

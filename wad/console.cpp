@@ -4,6 +4,10 @@ namespace {
 
 // Standard output first, so that a combined stream reads in the order things happened.
 void to_error_stream(Console& console, const std::string& text) {
+    if (console.held) {
+        console.held->push_back({true, text});
+        return;
+    }
     if (!console.out_failed && std::fflush(console.out) != 0)
         console.out_failed = true;
     std::fwrite(text.data(), 1, text.size(), console.err);
@@ -17,6 +21,10 @@ void warning_line(Console& console, const std::string& text) {
 } // namespace
 
 void say(Console& console, std::string_view text) {
+    if (console.held) {
+        console.held->push_back({false, std::string(text)});
+        return;
+    }
     // A failed console must not stop the conversion; progress just stops showing.
     if (console.out_failed)
         return;
@@ -60,6 +68,16 @@ void report_error(Console& console, const std::string& message) {
 
 void report_failure(Console& console, const std::string& text) {
     to_error_stream(console, text);
+}
+
+void show_held(Console& console, const std::vector<HeldLine>& lines, int warnings) {
+    for (const HeldLine& line : lines) {
+        if (line.error_stream)
+            to_error_stream(console, line.text);
+        else
+            say(console, line.text);
+    }
+    console.warnings += warnings;
 }
 
 std::string printable(std::string_view name) {

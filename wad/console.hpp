@@ -4,6 +4,13 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A line a console held back instead of showing it, and the stream it goes to.
+struct HeldLine {
+    bool error_stream = false;
+    std::string text;
+};
 
 struct Console {
     std::FILE* out = stdout;
@@ -16,6 +23,9 @@ struct Console {
     std::string map_stop;
     // The archive entry being dealt with, named first.
     std::string entry;
+    // Where a console whose work is done ahead of its turn keeps its lines, to be shown in order
+    // when that turn comes; the streams are then never touched.
+    std::vector<HeldLine>* held = nullptr;
 };
 
 void say(Console& console, std::string_view text);
@@ -28,5 +38,7 @@ void input_note(Console& console, const std::string& detail);
 // Failure messages of our own; the run ends.
 void report_error(Console& console, const std::string& message);
 void report_failure(Console& console, const std::string& text);
+// Shows the lines another console held, in their order, and counts its warnings here.
+void show_held(Console& console, const std::vector<HeldLine>& lines, int warnings);
 // A lump name made safe to show on a terminal.
 std::string printable(std::string_view name);
