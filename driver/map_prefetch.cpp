@@ -104,6 +104,12 @@ void make_text(const MapPrefetch& p, const MapJob& job, InputFile& in, MadeText&
     made.warnings = console.warnings;
 }
 
+// The walk has gone past job k, so it will never ask for what is made of it: the map it is on
+// is the job before the first not taken.
+bool passed_over(const MapPrefetch& p, std::size_t k) {
+    return k + 1 < p.taken;
+}
+
 // Runs make with the lock released. A read that fails, or a throw, leaves the job to the walk,
 // which then meets the failure itself and reports it as it would have.
 template <typename Make>
@@ -128,10 +134,11 @@ void make_text_of(MapPrefetch& p, std::size_t k, InputFile& in,
     job.text_state = State::Running;
     MadeText made;
     const State state = made_unlocked(in, lock, [&] { make_text(p, job, in, made); });
-    job.text = std::move(made);
     job.text_state = state;
-    if (state == State::Done)
+    if (state == State::Done && !passed_over(p, k)) {
+        job.text = std::move(made);
         p.text_held += int64_t(job.text.text.used);
+    }
     p.changed.notify_all();
 }
 
@@ -142,7 +149,8 @@ void make_nodes_of(MapPrefetch& p, std::size_t k, InputFile& in,
     NodeWork work;
     const State state = made_unlocked(
         in, lock, [&] { work = make_node_work(in, job.lumps, format_of(job.lumps)); });
-    job.work = std::move(work);
+    if (!passed_over(p, k))
+        job.work = std::move(work);
     job.nodes = state;
     p.changed.notify_all();
 }

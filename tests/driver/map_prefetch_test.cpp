@@ -100,6 +100,22 @@ TEST(MapPrefetch, EachMapGetsTheNodeWorkOfItsOwnLumps) {
         const std::optional<std::size_t> job = begin_map(&prefetch, m.after[4]);
         expect_same_work(take_node_work(&prefetch, job, m.in, other, MapFormat::Doom),
                          made_here(other), "MAP05 with a shorter NODES");
+        // Whatever a thread finished after the walk passed its map is not held.
+        std::unique_lock lock(prefetch.mutex);
+        ASSERT_TRUE(prefetch.changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            for (const MapJob& job : prefetch.jobs)
+                if (job.nodes == MapJob::State::Running || job.text_state == MapJob::State::Running)
+                    return false;
+            return true;
+        }));
+        if (!prefetch.threads.empty()) {
+            EXPECT_TRUE(prefetch.jobs[0].work.gl.lump.empty());
+            EXPECT_EQ(prefetch.jobs[0].text.text.used, 0u);
+        }
+        int64_t held = 0;
+        for (const MapJob& job : prefetch.jobs)
+            held += int64_t(job.text.text.used);
+        EXPECT_EQ(prefetch.text_held, held);
     }
     EXPECT_FALSE(made_here(m.walked[0]).gl.lump.empty());
     EXPECT_TRUE(made_here(m.walked[2]).gl.lump.empty());
