@@ -269,7 +269,7 @@ std::optional<MadeText> take_made_text(MapPrefetch* p, std::optional<std::size_t
     std::unique_lock lock(p->mutex);
     MapJob& job = p->jobs[*j];
     if (job.text_state == State::Waiting) {
-        job.text_state = State::Running; // written by the walk
+        job.text_state = State::ByWalk;
         return std::nullopt;
     }
     wait_helping(*p, lock,
@@ -287,7 +287,7 @@ NodeWork take_node_work(MapPrefetch* p, std::optional<std::size_t> j, InputFile&
     std::unique_lock lock(p->mutex);
     MapJob& job = p->jobs[*j];
     if (job.nodes == State::Waiting) {
-        job.nodes = State::Running; // made here, below
+        job.nodes = State::ByWalk; // made here, below
         lock.unlock();
         return make_node_work(in, lumps, format);
     }

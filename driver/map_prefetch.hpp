@@ -34,7 +34,8 @@ struct MadeText {
 };
 
 struct MapJob {
-    enum class State : uint8_t { Waiting, Running, Done, Failed };
+    // ByWalk: the walk makes it itself, so no thread will.
+    enum class State : uint8_t { Waiting, Running, Done, Failed, ByWalk };
     LumpEntry marker;
     int64_t after = 0; // the directory index just after the marker
     MapLumps lumps;
