@@ -1,9 +1,9 @@
 // The engine targets' binary maps made ahead. Building a map's GL nodes costs several times what
-// writing its text costs, so other threads build the maps after the one being written, the
-// largest first since they take longest, and write their text into buffers of their own, their
-// console lines held. The walk takes each map as it reaches it: it writes that text and shows
-// those lines in their order, or writes the text itself when no thread has started it; and while
-// it waits for a map's nodes it writes the text of the maps after it.
+// writing its text costs, so other threads build the maps after the one being written, each in
+// time for the walk to find it made, and once no tree is left to build they write the maps' text
+// into buffers of their own, their console lines held. The walk takes each map as it reaches it: it
+// writes that text and shows those lines in their order, or writes the text itself when no thread
+// has started it; and while it waits for a map's nodes it writes the text of the maps after it.
 #pragma once
 
 #include "driver/map_walk.hpp"
