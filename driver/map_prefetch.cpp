@@ -28,8 +28,8 @@ MapFormat format_of(const MapLumps& lumps) {
 constexpr std::size_t kThreads = 8;
 // Jobs within this many bytes of lumps past the last one taken may be made and held.
 constexpr int64_t kAheadBytes = int64_t(16) << 20;
-// Text made ahead is held up to about this many bytes.
-constexpr int64_t kTextHeldBytes = int64_t(64) << 20;
+// Text made ahead, or being made, is held up to about this many bytes.
+constexpr int64_t kTextHeldBytes = int64_t(32) << 20;
 
 using State = MapJob::State;
 
@@ -127,14 +127,35 @@ State made_unlocked(InputFile& in, std::unique_lock<std::mutex>& lock, Make make
     return made ? State::Done : State::Failed;
 }
 
+// At most about eight bytes of text for each byte of a map's records (five in Doom-format maps,
+// seven or eight in Hexen-format ones), and never more room than this up front.
+constexpr int64_t kTextPerRecordByte = 8;
+constexpr int64_t kMostTextRoom = int64_t(256) << 20;
+
+// The room a map's text is given before it is made: enough that it is seldom copied as it grows,
+// and only what it fills is ever touched. It counts towards the bound while the text is made.
+int64_t text_room_for(const MapPrefetch& p, const MapJob& job) {
+    int64_t records = 0;
+    for (const std::size_t k : {kThings, kLinedefs, kSidedefs, kVertexes, kSectors})
+        if (const std::optional<LumpEntry>& lump = job.lumps[k])
+            records += std::clamp<int64_t>(p.in->size - lump->offset, 0, int64_t(lump->size));
+    return std::min(kTextPerRecordByte * records, kMostTextRoom);
+}
+
 // Job k's text, through the window given.
 void make_text_of(MapPrefetch& p, std::size_t k, InputFile& in,
                   std::unique_lock<std::mutex>& lock) {
     MapJob& job = p.jobs[k];
     job.text_state = State::Running;
+    const int64_t room = text_room_for(p, job);
+    p.text_held += room;
     MadeText made;
-    const State state = made_unlocked(in, lock, [&] { make_text(p, job, in, made); });
+    const State state = made_unlocked(in, lock, [&] {
+        grow_text(made.text, std::size_t(room));
+        make_text(p, job, in, made);
+    });
     job.text_state = state;
+    p.text_held -= room;
     if (state == State::Done && !passed_over(p, k)) {
         job.text = std::move(made);
         p.text_held += int64_t(job.text.text.used);
