@@ -137,8 +137,10 @@ constexpr int64_t kMostTextRoom = int64_t(256) << 20;
 int64_t text_room_for(const MapPrefetch& p, const MapJob& job) {
     int64_t records = 0;
     for (const std::size_t k : {kThings, kLinedefs, kSidedefs, kVertexes, kSectors})
-        if (const std::optional<LumpEntry>& lump = job.lumps[k])
-            records += std::clamp<int64_t>(p.in->size - lump->offset, 0, int64_t(lump->size));
+        if (const std::optional<LumpEntry>& lump = job.lumps[k]; lump && lump->offset >= 0)
+            // Only what lies inside the file; a damaged size may be negative.
+            records +=
+                std::clamp<int64_t>(p.in->size - lump->offset, 0, std::max<int64_t>(lump->size, 0));
     return std::min(kTextPerRecordByte * records, kMostTextRoom);
 }
 

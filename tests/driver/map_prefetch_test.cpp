@@ -39,8 +39,9 @@ struct Maps {
     std::vector<MapLumps> walked;
 };
 
-// Five binary maps (MAP03's nodes cut short, MAP05's linedef naming a sidedef no map has), then
-// a text map and a marker without map lumps, neither of them a binary map to make.
+// Five binary maps (MAP03's nodes cut short and its THINGS of a negative size, MAP05's linedef
+// naming a sidedef no map has), then a text map and a marker without map lumps, neither of them
+// a binary map to make.
 void open_maps(Maps& m) {
     NodeMap damaged = two_rooms();
     damaged.ssectors.resize(damaged.ssectors.size() - 2);
@@ -59,7 +60,23 @@ void open_maps(Maps& m) {
     lumps.insert(lumps.end(),
                  {{"MAP06", ""}, {"TEXTMAP", "namespace = \"doom\";"}, {"ENDMAP", ""}});
     lumps.insert(lumps.end(), {{"MAP07", ""}, {"PLAYPAL", std::string(768, '\0')}});
-    write_file(m.dir.file("maps.wad"), build_wad(lumps));
+    std::string wad = build_wad(lumps);
+    // MAP03's THINGS says it holds a negative number of bytes.
+    const auto read32 = [&](std::size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | uint8_t(wad[at + std::size_t(i)]);
+        return v;
+    };
+    bool in_map03 = false;
+    for (uint32_t k = 0; k < read32(4); ++k) {
+        const std::size_t entry = read32(8) + 16 * std::size_t(k);
+        const std::string name = wad.substr(entry + 8, 8).c_str();
+        in_map03 = name == "MAP03" || (in_map03 && name != "MAP04");
+        if (in_map03 && name == "THINGS")
+            wad.replace(entry + 4, 4, std::string("\0\0\0\xF0", 4));
+    }
+    write_file(m.dir.file("maps.wad"), wad);
     ASSERT_TRUE(open_input(m.in, m.dir.file("maps.wad")));
     Console console;
     m.cursor = open_directory(m.in, read_header(m.in, console), console);
@@ -168,8 +185,8 @@ TEST(MapPrefetch, TextMadeAheadIsTheTextTheWalkWrites) {
         EXPECT_EQ(made->end, cursor.index) << map;
         EXPECT_EQ(made->carried.notes, carried.notes) << map;
         EXPECT_EQ(made->carried.lumps[kNodes]->offset, carried.lumps[kNodes]->offset) << map;
-        if (i == 4) {
-            EXPECT_EQ(console.warnings, 1) << "the sidedef no map has";
+        if (i == 2 || i == 4) {
+            EXPECT_EQ(console.warnings, 1) << (i == 2 ? "THINGS" : "the sidedef no map has");
         }
     }
     EXPECT_EQ(prefetch.text_held, 0);
