@@ -1,5 +1,6 @@
 #include "driver/map_prefetch.hpp"
 
+#include "map/map_scan.hpp"
 #include "wad/names.hpp"
 
 #include <algorithm>
@@ -197,15 +198,20 @@ void make_jobs(MapPrefetch& p) {
     }
 }
 
-// The walk waits until done says the job is made, writing the text of later maps meanwhile.
-template <typename Done>
-void wait_helping(MapPrefetch& p, std::unique_lock<std::mutex>& lock, Done done) {
-    while (!done()) {
+// A part of a job the walk needs now: claimed for the walk when no thread has started it, else
+// waited for, the walk writing the text of later maps meanwhile. True when a thread made it.
+bool made_by_thread(MapPrefetch& p, std::unique_lock<std::mutex>& lock, State& state) {
+    if (state == State::Waiting) {
+        state = State::ByWalk;
+        return false;
+    }
+    while (state != State::Done && state != State::Failed) {
         if (const std::optional<std::size_t> k = next_text(p))
             make_text_of(p, *k, p.walk_in, lock);
         else
             p.changed.wait(lock);
     }
+    return state == State::Done;
 }
 
 } // namespace
@@ -291,13 +297,7 @@ std::optional<MadeText> take_made_text(MapPrefetch* p, std::optional<std::size_t
         return std::nullopt;
     std::unique_lock lock(p->mutex);
     MapJob& job = p->jobs[*j];
-    if (job.text_state == State::Waiting) {
-        job.text_state = State::ByWalk;
-        return std::nullopt;
-    }
-    wait_helping(*p, lock,
-                 [&] { return job.text_state == State::Done || job.text_state == State::Failed; });
-    if (job.text_state == State::Failed)
+    if (!made_by_thread(*p, lock, job.text_state))
         return std::nullopt;
     p->text_held -= int64_t(job.text.text.used);
     return std::move(job.text);
@@ -309,13 +309,7 @@ NodeWork take_node_work(MapPrefetch* p, std::optional<std::size_t> j, InputFile&
         return make_node_work(in, lumps, format);
     std::unique_lock lock(p->mutex);
     MapJob& job = p->jobs[*j];
-    if (job.nodes == State::Waiting) {
-        job.nodes = State::ByWalk; // made here, below
-        lock.unlock();
-        return make_node_work(in, lumps, format);
-    }
-    wait_helping(*p, lock, [&] { return job.nodes == State::Done || job.nodes == State::Failed; });
-    if (job.nodes == State::Done)
+    if (made_by_thread(*p, lock, job.nodes))
         return std::move(job.work);
     lock.unlock();
     return make_node_work(in, lumps, format);

@@ -58,7 +58,7 @@ struct MapPrefetch {
     std::vector<MapJob> jobs; // the binary maps, in directory order
     std::size_t taken = 0;    // the jobs before it were taken or passed over
     std::size_t ahead = 0;    // how many jobs past those may be made and held at least
-    int64_t text_held = 0;    // bytes of text made ahead and not yet taken
+    int64_t text_held = 0;    // bytes of text made and not yet taken, and room of text being made
     bool stopping = false;
     std::mutex mutex;
     std::condition_variable changed;
@@ -71,8 +71,7 @@ struct MapPrefetch {
 };
 
 // Finds the binary maps from the cursor on, as the directory walk will meet them, and starts
-// making them where the machine has more than one processor. The lookups must outlive
-// it.
+// making them where the machine has more than one processor. The lookups must outlive it.
 void start_map_prefetch(MapPrefetch& prefetch, const DirectoryCursor& cursor, TargetChoice choice,
                         const WadLookups& wad, const Console& console);
 
