@@ -290,6 +290,7 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
             const double ax = to_units(gl.x[a]), ay = to_units(gl.y[a]);
             const double dx = to_units(gl.x[z]) - ax, dy = to_units(gl.y[z]) - ay;
             const double length = std::sqrt(dx * dx + dy * dy);
+            const double off_line = 2 * kRounding * length;
             const int64_t lo_x = std::min(gl.x[a], gl.x[z]) / kCell,
                           hi_x = std::max(gl.x[a], gl.x[z]) / kCell;
             const int64_t lo_y = std::min(gl.y[a], gl.y[z]) / kCell,
@@ -316,9 +317,12 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
                         if (v == a || v == z)
                             continue;
                         const double px = to_units(gl.x[v]) - ax, py = to_units(gl.y[v]) - ay;
+                        const double cross = std::abs(px * dy - py * dx);
+                        // Most corners lie clearly off the line: told without dividing.
+                        if (cross > off_line)
+                            continue;
                         const double t = (px * dx + py * dy) / length;
-                        if (std::abs(px * dy - py * dx) / length <= kRounding && t > kRounding &&
-                            t < length - kRounding)
+                        if (cross / length <= kRounding && t > kRounding && t < length - kRounding)
                             return "subsector " + std::to_string(k) +
                                    " has an edge with another subsector's corner inside it";
                     }

@@ -119,7 +119,8 @@ struct LeafWork {
     std::vector<uint8_t> placed;
     std::vector<Span> spans;
     std::vector<uint8_t> inner; // by seg of the leaf: 1 its start, 2 its end splits its line inside
-    uint32_t first_seg = 0;     // of the leaf, the one its loop starts with
+    std::vector<uint32_t> seg_places; // by seg of the leaf: the place of its line
+    uint32_t first_seg = 0;           // of the leaf, the one its loop starts with
     std::vector<std::pair<std::pair<int64_t, int64_t>, uint32_t>> ends; // stored, by seg
     std::string why_not;
     bool no_room = false;    // the last leaf's region holds no stretch of its segs
@@ -378,12 +379,14 @@ bool cut_edge(const Builder& b, LeafWork& w, const TreeLeaf& leaf, const ExactPo
               ExactPoint& first_start, std::vector<Piece>& loop) {
     const ExactLine edge = b.lines[edge_line];
     const ExactLine key = b.keys[edge_line];
+    const uint32_t where = b.line_place[edge_line];
     std::vector<Span>& spans = w.spans;
     spans.clear();
     for (uint32_t i = 0; i < leaf.count; ++i) {
+        if (w.seg_places[i] != where)
+            continue;
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
-        const uint32_t line = b.seg_lines[leaf.first + i];
-        if (b.keys[line] != key || !same_direction(b.lines[line], edge))
+        if (!same_direction(b.lines[b.seg_lines[leaf.first + i]], edge))
             continue;
         if (i != w.first_seg && stored_without_length(seg)) {
             placed[i] = 1;
@@ -407,7 +410,6 @@ bool cut_edge(const Builder& b, LeafWork& w, const TreeLeaf& leaf, const ExactPo
         if (i == w.first_seg)
             first_start = start;
     }
-    const uint32_t where = b.line_place[edge_line];
     const bool forward = same_direction(edge, key);
     ExactPoint at = from;
     lay_spans(b, w, edge, at, where, forward, loop);
@@ -448,6 +450,9 @@ bool build_loop(Builder& b, LeafWork& w, uint32_t leaf_index, std::vector<Corner
     placed.assign(leaf.count, 0);
     mark_inner_ends(b, w, leaf);
     w.first_seg = loop_first_seg(b, leaf);
+    w.seg_places.resize(leaf.count);
+    for (uint32_t i = 0; i < leaf.count; ++i)
+        w.seg_places[i] = b.line_place[b.seg_lines[leaf.first + i]];
     ExactPoint first_start{};
     std::vector<Piece>& loop = b.loops[leaf_index];
     loop.reserve(polygon.size() + 2 * leaf.count);
@@ -510,7 +515,7 @@ bool build_loop_along(Builder& b, LeafWork& w, uint32_t leaf, const TreeLinks& t
                                 double(line.b) * double(y) / 65536 - double(line.c)) /
                        norm;
             };
-            along = b.keys[b.seg_lines[l.first + i]] != b.keys[cut] &&
+            along = b.line_place[b.seg_lines[l.first + i]] != b.line_place[cut] &&
                     double(line.a) * b.lines[cut].a + double(line.b) * b.lines[cut].b > 0 &&
                     off_line(seg.x1, seg.y1) <= kSplitSlack &&
                     off_line(seg.x2, seg.y2) <= kSplitSlack &&
@@ -535,7 +540,7 @@ bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index, const TreeLin
         return false; // a line of no length, which no loop runs along
     for (uint32_t i = 1; i < leaf.count; ++i) {
         const uint32_t other = b.seg_lines[leaf.first + i];
-        if (b.keys[other] != b.keys[line] || !same_direction(b.lines[other], edge))
+        if (b.line_place[other] != b.line_place[line] || !same_direction(b.lines[other], edge))
             return false;
     }
     // Where the seg's line meets the partitions above the leaf: the split points its rounded
@@ -1143,30 +1148,40 @@ void split_at_corners(Builder& b) {
         for (std::size_t k = begin; k < end; ++k)
             rank_place(k, order, position);
     });
-    auto split_loop = [&](std::size_t leaf, std::vector<Piece>& split) {
+    // Each piece's two corners' ranks along its place, and whether any corner lies between them:
+    // a loop with no piece to split is left as it is.
+    auto split_loop = [&](std::size_t leaf, std::vector<Piece>& split,
+                          std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>& ranks) {
         std::vector<Piece>& loop = b.loops[leaf];
-        if (std::none_of(loop.begin(), loop.end(),
-                         [&](const Piece& p) { return corners_on[p.place] > 2; }))
+        ranks.resize(loop.size());
+        bool splits = false;
+        for (std::size_t i = 0, piece = first_piece[leaf]; i < loop.size(); ++i, ++piece) {
+            const uint32_t place = loop[i].place;
+            if (corners_on[place] <= 2)
+                continue; // nothing lies between its ends
+            const auto begin = along.begin() + place_start[place];
+            const auto end = begin + corners_on[place];
+            auto ranked = [&](uint32_t corner) {
+                return std::ptrdiff_t(
+                    rank[place_start[place] + (std::lower_bound(begin, end, corner) - begin)]);
+            };
+            ranks[i] = {ranked(ends[piece].first), ranked(ends[piece].second)};
+            splits |= ranks[i].first - ranks[i].second > 1 || ranks[i].second - ranks[i].first > 1;
+        }
+        if (!splits)
             return;
         split.clear();
-        std::size_t piece = first_piece[leaf];
-        for (const Piece& p : loop) {
-            const auto [from_corner, to_corner] = ends[piece++];
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Piece& p = loop[i];
             if (corners_on[p.place] <= 2) {
-                split.push_back(p); // nothing lies between its ends
+                split.push_back(p);
                 continue;
             }
-            const uint32_t first = place_start[p.place];
-            const auto begin = along.begin() + first;
-            const auto end = begin + corners_on[p.place];
-            auto ranked = [&](uint32_t corner) {
-                return std::ptrdiff_t(rank[first + (std::lower_bound(begin, end, corner) - begin)]);
-            };
-            const std::ptrdiff_t from = ranked(from_corner), to = ranked(to_corner);
+            const auto [from, to] = ranks[i];
             const std::ptrdiff_t step = from < to ? 1 : -1;
             ExactPoint at = p.from;
-            for (std::ptrdiff_t i = from + step; i != to; i += step) {
-                const ExactPoint& next = points[sorted[first + std::size_t(i)]];
+            for (std::ptrdiff_t k = from + step; k != to; k += step) {
+                const ExactPoint& next = points[sorted[place_start[p.place] + std::size_t(k)]];
                 split.push_back({at, next, p.line, p.side, p.place, p.forward, p.lone});
                 at = next;
             }
@@ -1176,8 +1191,9 @@ void split_at_corners(Builder& b) {
     };
     share_out(b.crew, b.loops.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
         std::vector<Piece> split;
+        std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> ranks;
         for (std::size_t leaf = begin; leaf < end; ++leaf)
-            split_loop(leaf, split);
+            split_loop(leaf, split, ranks);
     });
 }
 
