@@ -302,5 +302,8 @@ int finish_run(OutputFile& out, int status, Console& console) {
 }
 
 int convert_wad(InputFile& in, OutputFile& out, TargetChoice choice, Console& console) {
+    // Nearly every conversion writes less than twice what it reads; what it leaves unused is
+    // given back when the output is finished.
+    reserve_output(out, 2 * in.size);
     return finish_run(out, write_converted_wad(in, out, choice, console), console);
 }

@@ -1,5 +1,6 @@
 #include "wad/output_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -40,7 +41,11 @@ void start_output(OutputFile& out, const std::string& path) {
     out.buffer = page_buffer(kOutputBufferSize + kOutputPage);
     out.buffered = 0;
     out.error = 0;
+    out.reserved_end = 0;
 }
+
+// Less room than this is not worth a call of its own.
+constexpr int64_t kLeastReserved = int64_t(1) << 20;
 
 } // namespace
 
@@ -59,6 +64,15 @@ int create_scratch_output(OutputFile& out, const std::string& beside) {
     out.pending.file = file;
     start_output(out, beside);
     return 0;
+}
+
+void reserve_output(OutputFile& out, int64_t n) {
+    const int64_t end = std::min(out.position + std::max<int64_t>(n, 0), out.limit);
+    if (out.error != 0 || end - out.position < kLeastReserved || end <= out.reserved_end)
+        return;
+    const int64_t from = std::max(out.position, out.reserved_end);
+    reserve_file_room(out.pending.file, from, end - from);
+    out.reserved_end = end;
 }
 
 void write_bytes(OutputFile& out, const void* data, std::size_t n) {
@@ -108,6 +122,9 @@ bool is_open(const OutputFile& out) {
 
 bool finish_output(OutputFile& out) {
     flush(out);
+    // Room set aside and never written would stay with the file.
+    if (out.error == 0 && out.reserved_end > out.position)
+        give_back_room_past(out.pending.file, out.position);
     if (out.error != 0)
         abandon_pending_file(out.pending);
     else

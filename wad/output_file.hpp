@@ -24,6 +24,7 @@ struct OutputFile {
     std::size_t buffered = 0;
     int error = 0;             // errno of the first failed write; writes after it do nothing
     int64_t limit = INT32_MAX; // the largest file its format can describe: a WAD's 2 GiB
+    int64_t reserved_end = 0;  // room is set aside in the file up to here
 };
 
 // 0 on success, otherwise the errno of the failed create (EEXIST when anything is at the path).
@@ -39,6 +40,10 @@ char* output_room(OutputFile& out, std::size_t n);
 void commit_output(OutputFile& out, std::size_t n);
 // How much room output_room gave beyond the n asked for, for a writer that fills it all.
 std::size_t output_room_left(const OutputFile& out);
+// Sets aside room in the file for the next n bytes when they are many: the writes then go into
+// room the file system found at once rather than page by page, and finish_output gives back
+// what they did not use.
+void reserve_output(OutputFile& out, int64_t n);
 // Writes out everything buffered.
 void flush_output(OutputFile& out);
 // Flushes, then overwrites bytes written earlier (a header) in place.

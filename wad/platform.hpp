@@ -24,6 +24,12 @@ int64_t read_file_at(FileHandle file, int64_t offset, void* buffer, std::size_t 
 int append_to_file(FileHandle file, const void* data, std::size_t n);
 // Writes all n bytes at offset, likewise, leaving the file's position where it was.
 int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t n);
+// Asks the file system to set aside room for bytes [offset, offset + n) of the file without
+// changing its size, so that writing them need not find room page by page; where it cannot,
+// nothing happens.
+void reserve_file_room(FileHandle file, int64_t offset, int64_t n);
+// Gives back room set aside past the file's first size bytes, the file's size being size.
+void give_back_room_past(FileHandle file, int64_t size);
 
 // An output being written where nobody can see it, in the folder of its final path. It owns
 // its handles: one that is dropped before it is published is abandoned.

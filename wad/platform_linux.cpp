@@ -187,6 +187,18 @@ int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t
     return 0;
 }
 
+void reserve_file_room(FileHandle file, int64_t offset, int64_t n) {
+    // Best effort: a file system without it, or a disk short of room, writes as it always does.
+    ::fallocate(fd_of(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                static_cast<off_t>(n));
+}
+
+void give_back_room_past(FileHandle file, int64_t size) {
+    // Room is all that is at stake: the file's bytes and size are already what they should be.
+    if (::ftruncate(fd_of(file), static_cast<off_t>(size)) != 0)
+        return;
+}
+
 int create_pending_file(PendingFile& pending, const std::string& path, bool allow_unnamed) {
     std::string folder, name;
     if (!split_path(path, folder, name)) {

@@ -255,6 +255,10 @@ int write_file_at(FileHandle file, int64_t offset, const void* data, std::size_t
     return error;
 }
 
+// Windows finds room for a file's writes well enough as they come.
+void reserve_file_room(FileHandle, int64_t, int64_t) {}
+void give_back_room_past(FileHandle, int64_t) {}
+
 int create_pending_file(PendingFile& pending, const std::string& path, bool) {
     std::string folder, name;
     if (!split_path(path, folder, name))

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,25 @@ TEST(PendingOutput, NamedOnlyWhenComplete) {
         ASSERT_TRUE(finish_output(out));
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.wad"});
         EXPECT_EQ(read_file(dir.file("out.wad")), "PWAD");
+    }
+}
+
+// Room set aside for far more than is written: the file has its bytes, its size, and no room
+// held past its end (where the file system sets no room aside, the last holds trivially).
+TEST(PendingOutput, RoomSetAsideAndUnusedIsGivenBack) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.what);
+        TempDir dir;
+        OutputFile out;
+        start_output(out, dir, kind);
+        reserve_output(out, int64_t(64) << 20);
+        const std::string rest(3 << 20, 'x');
+        write_bytes(out, rest.data(), rest.size());
+        ASSERT_TRUE(finish_output(out));
+        EXPECT_EQ(read_file(dir.file("out.wad")), "PWAD" + rest);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file("out.wad").c_str(), &st), 0);
+        EXPECT_LT(int64_t(st.st_blocks) * 512, int64_t(4) << 20);
     }
 }
 
