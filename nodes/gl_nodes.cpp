@@ -288,6 +288,22 @@ void mark_inner_ends(const Builder& b, LeafWork& w, const TreeLeaf& leaf) {
     w.inner.assign(leaf.count, 0);
     if (leaf.count < 2)
         return;
+    // A leaf of a few segs compares them pair by pair sooner than it sorts their ends.
+    constexpr uint32_t kFewSegs = 16;
+    if (leaf.count <= kFewSegs) {
+        for (uint32_t i = 0; i < leaf.count; ++i) {
+            const TreeSeg& seg = b.tree.segs[leaf.first + i];
+            for (uint32_t j = 0; j < leaf.count && !stored_without_length(seg); ++j) {
+                const TreeSeg& other = b.tree.segs[leaf.first + j];
+                if (j != i && other.x2 == seg.x1 && other.y2 == seg.y1 && other.line == seg.line &&
+                    other.side == seg.side && !stored_without_length(other)) {
+                    w.inner[i] |= 1;
+                    w.inner[j] |= 2;
+                }
+            }
+        }
+        return;
+    }
     w.ends.clear();
     for (uint32_t i = 0; i < leaf.count; ++i) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
