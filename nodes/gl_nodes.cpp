@@ -288,20 +288,23 @@ void mark_inner_ends(const Builder& b, LeafWork& w, const TreeLeaf& leaf) {
     w.inner.assign(leaf.count, 0);
     if (leaf.count < 2)
         return;
+    // Seg j, of some length, ends where seg i, of some length, starts on the same line and side.
+    auto mark = [&](uint32_t i, uint32_t j) {
+        const TreeSeg& seg = b.tree.segs[leaf.first + i];
+        const TreeSeg& other = b.tree.segs[leaf.first + j];
+        if (j != i && other.x2 == seg.x1 && other.y2 == seg.y1 && other.line == seg.line &&
+            other.side == seg.side && !stored_without_length(seg) &&
+            !stored_without_length(other)) {
+            w.inner[i] |= 1;
+            w.inner[j] |= 2;
+        }
+    };
     // A leaf of a few segs compares them pair by pair sooner than it sorts their ends.
     constexpr uint32_t kFewSegs = 16;
     if (leaf.count <= kFewSegs) {
-        for (uint32_t i = 0; i < leaf.count; ++i) {
-            const TreeSeg& seg = b.tree.segs[leaf.first + i];
-            for (uint32_t j = 0; j < leaf.count && !stored_without_length(seg); ++j) {
-                const TreeSeg& other = b.tree.segs[leaf.first + j];
-                if (j != i && other.x2 == seg.x1 && other.y2 == seg.y1 && other.line == seg.line &&
-                    other.side == seg.side && !stored_without_length(other)) {
-                    w.inner[i] |= 1;
-                    w.inner[j] |= 2;
-                }
-            }
-        }
+        for (uint32_t i = 0; i < leaf.count; ++i)
+            for (uint32_t j = 0; j < leaf.count; ++j)
+                mark(i, j);
         return;
     }
     w.ends.clear();
@@ -315,14 +318,8 @@ void mark_inner_ends(const Builder& b, LeafWork& w, const TreeLeaf& leaf) {
         const TreeSeg& seg = b.tree.segs[leaf.first + i];
         const std::pair<int64_t, int64_t> start = {seg.x1, seg.y1};
         for (auto at = std::lower_bound(w.ends.begin(), w.ends.end(), std::pair{start, 0u});
-             at != w.ends.end() && at->first == start; ++at) {
-            const TreeSeg& other = b.tree.segs[leaf.first + at->second];
-            if (at->second != i && other.line == seg.line && other.side == seg.side &&
-                !stored_without_length(seg)) {
-                w.inner[i] |= 1;
-                w.inner[at->second] |= 2;
-            }
-        }
+             at != w.ends.end() && at->first == start; ++at)
+            mark(i, at->second);
     }
 }
 
@@ -1182,7 +1179,7 @@ void split_at_corners(Builder& b) {
                     rank[place_start[place] + (std::lower_bound(begin, end, corner) - begin)]);
             };
             ranks[i] = {ranked(ends[piece].first), ranked(ends[piece].second)};
-            splits |= ranks[i].first - ranks[i].second > 1 || ranks[i].second - ranks[i].first > 1;
+            splits |= std::abs(ranks[i].first - ranks[i].second) > 1;
         }
         if (!splits)
             return;
