@@ -245,17 +245,18 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
             return "subsector " + std::to_string(k) + " is not reached from the root";
 
     // No corner of one subsector inside another's edge: the two sides of a shared edge have the
-    // same vertices.
-    constexpr int64_t kCell = int64_t(64) << 16;
+    // same vertices. Corners are found by 64-unit cells, numbered by floor division.
+    constexpr int kCellShift = 6 + 16;
+    auto cell = [](int64_t fixed) { return fixed >> kCellShift; };
     std::vector<uint8_t> corner(vertices, 0);
     for (const GlSegRecord& seg : gl.segs)
         corner[seg.v1] = 1;
-    // The corners by 64-unit cell, counted first: cell c holds in_cell[cell_start[c] ..
-    // cell_start[c + 1]), cells numbered across the corners' own span.
+    // The corners by cell, counted first: cell c holds in_cell[cell_start[c] ..
+    // cell_start[c + 1]).
     int64_t lo_cx = 0, hi_cx = -1, lo_cy = 0, hi_cy = -1;
     for (uint32_t v = 0; v < vertices; ++v)
         if (corner[v]) {
-            const int64_t cx = gl.x[v] / kCell, cy = gl.y[v] / kCell;
+            const int64_t cx = cell(gl.x[v]), cy = cell(gl.y[v]);
             const bool first = hi_cx < lo_cx;
             lo_cx = first ? cx : std::min(lo_cx, cx);
             hi_cx = first ? cx : std::max(hi_cx, cx);
@@ -264,7 +265,7 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
         }
     const auto columns = std::size_t(hi_cx - lo_cx + 1), rows = std::size_t(hi_cy - lo_cy + 1);
     auto cell_of = [&](uint32_t v) {
-        return std::size_t(gl.x[v] / kCell - lo_cx) * rows + std::size_t(gl.y[v] / kCell - lo_cy);
+        return std::size_t(cell(gl.x[v]) - lo_cx) * rows + std::size_t(cell(gl.y[v]) - lo_cy);
     };
     std::vector<uint32_t> cell_start(columns * rows + 1, 0), in_cell;
     for (uint32_t v = 0; v < vertices; ++v)
@@ -279,6 +280,9 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
             if (corner[v])
                 in_cell[fill[cell_of(v)]++] = v;
     }
+    // A corner the test below finds lies within 1.5 steps of the edge: the cells within a few
+    // steps of it hold every one.
+    constexpr int64_t kPad = 8;
     auto check_corners = [&](std::size_t k) -> std::string {
         const GlSubsector& s = gl.subsectors[k];
         for (std::size_t i = s.first; i < s.first + s.count; ++i) {
@@ -291,28 +295,28 @@ std::string check_gl_nodes(const std::string& lump, const MapGeometry& map, Work
             const double dx = to_units(gl.x[z]) - ax, dy = to_units(gl.y[z]) - ay;
             const double length = std::sqrt(dx * dx + dy * dy);
             const double off_line = 2 * kRounding * length;
-            const int64_t lo_x = std::min(gl.x[a], gl.x[z]) / kCell,
-                          hi_x = std::max(gl.x[a], gl.x[z]) / kCell;
-            const int64_t lo_y = std::min(gl.y[a], gl.y[z]) / kCell,
-                          hi_y = std::max(gl.y[a], gl.y[z]) / kCell;
             const int64_t min_x = std::min(gl.x[a], gl.x[z]), max_x = std::max(gl.x[a], gl.x[z]);
-            for (int64_t cx = std::max(lo_x - 1, lo_cx); cx <= std::min(hi_x + 1, hi_cx); ++cx) {
-                // Of each column, only the rows beside the stretch of the edge within a cell of
-                // it: a long slanting edge crosses far fewer cells than its box holds.
-                int64_t r1 = std::max(lo_y - 1, lo_cy), r2 = std::min(hi_y + 1, hi_cy);
+            const int64_t min_y = std::min(gl.y[a], gl.y[z]), max_y = std::max(gl.y[a], gl.y[z]);
+            const int64_t first_cx = std::max(cell(min_x - kPad), lo_cx);
+            const int64_t last_cx = std::min(cell(max_x + kPad), hi_cx);
+            for (int64_t cx = first_cx; cx <= last_cx; ++cx) {
+                // Of each column, only the rows beside the stretch of the edge that runs
+                // through it: a long slanting edge crosses far fewer cells than its box holds.
+                int64_t y_lo = min_y, y_hi = max_y;
                 if (min_x != max_x) {
-                    const double from = double(std::clamp((cx - 1) * kCell, min_x, max_x));
-                    const double to = double(std::clamp((cx + 1) * kCell, min_x, max_x));
+                    const int64_t from = std::clamp((cx << kCellShift) - kPad, min_x, max_x);
+                    const int64_t to = std::clamp(((cx + 1) << kCellShift) + kPad, min_x, max_x);
                     const double slope = double(gl.y[z] - gl.y[a]) / double(gl.x[z] - gl.x[a]);
-                    const double y1 = double(gl.y[a]) + (from - double(gl.x[a])) * slope;
-                    const double y2 = double(gl.y[a]) + (to - double(gl.x[a])) * slope;
-                    r1 = std::max(r1, int64_t(std::min(y1, y2)) / kCell - 1);
-                    r2 = std::min(r2, int64_t(std::max(y1, y2)) / kCell + 1);
+                    const double y1 = double(gl.y[a]) + double(from - gl.x[a]) * slope;
+                    const double y2 = double(gl.y[a]) + double(to - gl.x[a]) * slope;
+                    y_lo = std::max(min_y, int64_t(std::floor(std::min(y1, y2))));
+                    y_hi = std::min(max_y, int64_t(std::ceil(std::max(y1, y2))));
                 }
+                const int64_t r1 = std::max(cell(y_lo - kPad), lo_cy);
+                const int64_t r2 = std::min(cell(y_hi + kPad), hi_cy);
                 for (int64_t cy = r1; cy <= r2; ++cy) {
-                    const std::size_t cell =
-                        std::size_t(cx - lo_cx) * rows + std::size_t(cy - lo_cy);
-                    for (uint32_t at = cell_start[cell]; at < cell_start[cell + 1]; ++at) {
+                    const std::size_t c = std::size_t(cx - lo_cx) * rows + std::size_t(cy - lo_cy);
+                    for (uint32_t at = cell_start[c]; at < cell_start[c + 1]; ++at) {
                         const uint32_t v = in_cell[at];
                         if (v == a || v == z)
                             continue;

@@ -107,6 +107,13 @@ TEST(GlReadBack, CornerInsideAnEdgeWithoutPartner) {
                             whole(y / 8 + 472, y - 960),
                             {c.x + off_x, c.y}};
     };
+    // An edge down the border of two columns of cells at x = 64, from (64, 2048) to (64, 0),
+    // subsector 1 to its right, its corner c at y, off_x steps of 16.16 beside it.
+    auto on_border = [](int64_t y, int64_t off_x) {
+        const Point c = whole(64, y);
+        return TwoTriangles{whole(64, 0),        whole(64, 2048),     whole(0, 2048),
+                            whole(536, y + 376), whole(536, y - 960), {c.x + off_x, c.y}};
+    };
     struct Case {
         const char* what;
         TwoTriangles triangles;
@@ -120,6 +127,9 @@ TEST(GlReadBack, CornerInsideAnEdgeWithoutPartner) {
         {"on a steep edge", steep(1024, 0), inside},
         {"on a steep edge, near its start", steep(64, 0), inside},
         {"beside a steep edge, five steps of 16.16 right of it", steep(1024, 5), ""},
+        {"one step of 16.16 left of an edge on a cells' border, in the column before it",
+         on_border(1024, -1), inside},
+        {"one step of 16.16 right of an edge on a cells' border", on_border(1024, 1), inside},
         {"on an edge across the cells around the origin", moved(slanting(1152, 0), -1150, -600),
          inside},
         {"on an edge wholly below and left of the origin", moved(slanting(1152, 0), -3000, -2000),
