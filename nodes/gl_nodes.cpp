@@ -960,8 +960,11 @@ void split_at_corners(Builder& b) {
         }
     }
     // By place, counted first, each place's few corners sorted and made unique in place:
-    // place k's corners are along[place_start[k] .. place_start[k] + corners_on[k]).
+    // place k's corners are along[place_start[k] .. place_start[k] + corners_on[k]), and the
+    // corner noted i-th in on_place is the slot_of[i]-th of its place's.
     std::vector<uint32_t> place_start(b.places.size() + 1), corners_on(b.places.size()), along;
+    std::vector<uint32_t> slot_of;
+    std::vector<uint64_t> by_place; // each corner above the index it was noted at
     auto settle = [&] {
         std::fill(place_start.begin(), place_start.end(), 0);
         for (const auto& [where, corner] : on_place)
@@ -969,15 +972,24 @@ void split_at_corners(Builder& b) {
         for (std::size_t k = 1; k < place_start.size(); ++k)
             place_start[k] += place_start[k - 1];
         along.resize(on_place.size());
+        slot_of.resize(on_place.size());
+        by_place.resize(on_place.size());
         std::vector<uint32_t> fill(place_start.begin(), place_start.end() - 1);
-        for (const auto& [where, corner] : on_place)
-            along[fill[where]++] = corner;
+        for (std::size_t i = 0; i < on_place.size(); ++i)
+            by_place[fill[on_place[i].first]++] = uint64_t(on_place[i].second) << 32 | i;
         share_out(b.crew, b.places.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
             for (std::size_t k = begin; k < end; ++k) {
-                const auto first = along.begin() + place_start[k];
-                const auto last = along.begin() + place_start[k + 1];
+                const auto first = by_place.begin() + place_start[k];
+                const auto last = by_place.begin() + place_start[k + 1];
                 std::sort(first, last);
-                corners_on[k] = uint32_t(std::unique(first, last) - first);
+                uint32_t count = 0;
+                for (auto at = first; at != last; ++at) {
+                    const auto corner = uint32_t(*at >> 32);
+                    if (count == 0 || along[place_start[k] + count - 1] != corner)
+                        along[place_start[k] + count++] = corner;
+                    slot_of[uint32_t(*at)] = count - 1;
+                }
+                corners_on[k] = count;
             }
         });
     };
@@ -1005,8 +1017,14 @@ void split_at_corners(Builder& b) {
     auto row = [&](double y) {
         return std::size_t(std::clamp((y - min_y) / kCell, 0.0, double(rows - 1)));
     };
-    // The corners by cell, counted first: cell c holds in_cell[cell_start[c] .. cell_start[c+1]).
-    std::vector<uint32_t> cell_start(columns * rows + 1, 0), in_cell(points.size());
+    // The corners by cell, counted first: cell c holds in_cell[cell_start[c] .. cell_start[c+1]),
+    // each with its place, so that a walk through a cell reads one stretch of memory.
+    struct InCell {
+        double x, y;
+        uint32_t corner;
+    };
+    std::vector<uint32_t> cell_start(columns * rows + 1, 0);
+    std::vector<InCell> in_cell(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         ++cell_start[column(px[i]) * rows + row(py[i]) + 1];
     for (std::size_t c = 1; c < cell_start.size(); ++c)
@@ -1014,7 +1032,7 @@ void split_at_corners(Builder& b) {
     {
         std::vector<uint32_t> fill(cell_start.begin(), cell_start.end() - 1);
         for (std::size_t i = 0; i < points.size(); ++i)
-            in_cell[fill[column(px[i]) * rows + row(py[i])]++] = uint32_t(i);
+            in_cell[fill[column(px[i]) * rows + row(py[i])]++] = {px[i], py[i], uint32_t(i)};
     }
     // The corners of subsectors that may lie over others' edges (those of no area, and those
     // cut along their segs' lines past their partitions), and the cells they are in.
@@ -1068,8 +1086,8 @@ void split_at_corners(Builder& b) {
         constexpr double kNear = 1e-3;
         const double lo_x = std::min(x1, x2) - kNear, hi_x = std::max(x1, x2) + kNear;
         const double lo_y = std::min(y1, y2) - kNear, hi_y = std::max(y1, y2) + kNear;
-        auto test = [&](uint32_t q) {
-            if (q == from_corner || q == to_corner || std::abs(a * px[q] + bb * py[q] - c) > slack)
+        auto test = [&](uint32_t q, double x, double y) {
+            if (q == from_corner || q == to_corner || std::abs(a * x + bb * y - c) > slack)
                 return;
             if (std::binary_search(known, known_end, q))
                 return; // a corner the place has already
@@ -1080,7 +1098,7 @@ void split_at_corners(Builder& b) {
         if (shared && lone.size() <= kFewLone) {
             for (const uint32_t q : lone)
                 if (px[q] >= lo_x && px[q] <= hi_x && py[q] >= lo_y && py[q] <= hi_y)
-                    test(q);
+                    test(q, px[q], py[q]);
             return;
         }
         // The cells along the piece, column by column, each a little wider: a long slanting
@@ -1102,8 +1120,8 @@ void split_at_corners(Builder& b) {
                     continue;
                 for (uint32_t k = cell_start[cx * rows + cy]; k < cell_start[cx * rows + cy + 1];
                      ++k)
-                    if (!shared || lone_corner[in_cell[k]])
-                        test(in_cell[k]);
+                    if (const InCell& at = in_cell[k]; !shared || lone_corner[at.corner])
+                        test(at.corner, at.x, at.y);
             }
         }
     };
@@ -1172,13 +1190,8 @@ void split_at_corners(Builder& b) {
             const uint32_t place = loop[i].place;
             if (corners_on[place] <= 2)
                 continue; // nothing lies between its ends
-            const auto begin = along.begin() + place_start[place];
-            const auto end = begin + corners_on[place];
-            auto ranked = [&](uint32_t corner) {
-                return std::ptrdiff_t(
-                    rank[place_start[place] + (std::lower_bound(begin, end, corner) - begin)]);
-            };
-            ranks[i] = {ranked(ends[piece].first), ranked(ends[piece].second)};
+            ranks[i] = {std::ptrdiff_t(rank[place_start[place] + slot_of[2 * piece]]),
+                        std::ptrdiff_t(rank[place_start[place] + slot_of[2 * piece + 1]])};
             splits |= std::abs(ranks[i].first - ranks[i].second) > 1;
         }
         if (!splits)
