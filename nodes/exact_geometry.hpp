@@ -39,10 +39,14 @@ inline ExactPoint lowest_terms(Wide xn, Wide yn, Wide d) {
         d = -d;
     }
     const int64_t g = gcd3(int64_t(d), int64_t(xn), int64_t(yn));
-    // Within 64 bits, as nearly every corner is, dividing there gives the same and is quicker.
+    // Within 64 bits, as nearly every corner is, dividing there gives the same and is quicker;
+    // most share no factor, and then there is nothing to divide.
     auto fits = [](Wide v) { return v >= INT64_MIN && v <= INT64_MAX; };
-    if (fits(xn) && fits(yn) && fits(d))
+    if (fits(xn) && fits(yn) && fits(d)) {
+        if (g == 1)
+            return {int64_t(xn), int64_t(yn), int64_t(d)};
         return {int64_t(xn) / g, int64_t(yn) / g, int64_t(d) / g};
+    }
     return {int64_t(xn / g), int64_t(yn / g), int64_t(d / g)};
 }
 
@@ -87,7 +91,7 @@ inline ExactLine undirected(const ExactLine& l) {
     const int64_t g = gcd3(l.a, l.b, l.c);
     if (g == 0)
         return l; // a partition of no length, which cuts nothing
-    ExactLine k = {l.a / g, l.b / g, l.c / g};
+    ExactLine k = g == 1 ? l : ExactLine{l.a / g, l.b / g, l.c / g};
     if (k.a < 0 || (k.a == 0 && k.b < 0))
         k = reversed(k);
     return k;
