@@ -230,14 +230,33 @@ struct SegEnd {
     bool near_from = false, near_to = false;     // a rounding of that corner, on the line
     double to_from = INFINITY, to_to = INFINITY; // how far along the edge from each corner
 };
+// An edge from one corner to the next, with what every seg end off its line's vertices is
+// measured by, worked out once for the edge when the first such end needs it.
+struct EdgeStretch {
+    const ExactLine& edge;
+    const ExactPoint& from;
+    const ExactPoint& to;
+    bool measured = false;
+    double scale = 0, from_t = 0, to_t = 0;
+};
+void measure(EdgeStretch& s) {
+    if (s.measured)
+        return;
+    s.scale = std::hypot(double(s.edge.a), double(s.edge.b));
+    s.from_t = along_point(s.edge, s.from);
+    s.to_t = along_point(s.edge, s.to);
+    s.measured = true;
+}
 std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, bool at_start, bool inner,
-                                const ExactLine& edge, const ExactPoint& from,
-                                const ExactPoint& to) {
+                                EdgeStretch& stretch) {
     const MapLine& line = b.map.lines[seg.line];
     const int64_t x = at_start ? seg.x1 : seg.x2, y = at_start ? seg.y1 : seg.y2;
     const uint16_t v = at_start == (seg.side == 0) ? line.v1 : line.v2;
     if (int64_t(b.map.x[v]) * 65536 == x && int64_t(b.map.y[v]) * 65536 == y)
         return SegEnd{whole_point(b.map.x[v], b.map.y[v]), true};
+    const ExactLine& edge = stretch.edge;
+    const ExactPoint &from = stretch.from, &to = stretch.to;
+    measure(stretch);
     const ExactPoint a = whole_point(b.map.x[line.v1], b.map.y[line.v1]);
     const ExactPoint z = whole_point(b.map.x[line.v2], b.map.y[line.v2]);
     const ExactPoint& first = before(a, z, edge) ? a : z;
@@ -248,9 +267,8 @@ std::optional<SegEnd> exact_end(const Builder& b, const TreeSeg& seg, bool at_st
     SegEnd end;
     end.nearest = projected(edge, x, y);
     const double t = along_approx(edge, double(x) / 65536, double(y) / 65536);
-    const double scale = std::hypot(double(edge.a), double(edge.b));
-    const double to_from = end.to_from = std::abs(t - along_point(edge, from)) / scale;
-    const double to_to = end.to_to = std::abs(t - along_point(edge, to)) / scale;
+    const double to_from = end.to_from = std::abs(t - stretch.from_t) / stretch.scale;
+    const double to_to = end.to_to = std::abs(t - stretch.to_t) / stretch.scale;
     // A split inside the leaf stands for a corner only as that corner stored to 1/65536.
     const double slack = inner ? kFixedSlack : kSplitSlack;
     end.near_from = to_from <= slack && on_line(from);
@@ -395,6 +413,7 @@ bool cut_edge(const Builder& b, LeafWork& w, const TreeLeaf& leaf, const ExactPo
     const uint32_t where = b.line_place[edge_line];
     std::vector<Span>& spans = w.spans;
     spans.clear();
+    EdgeStretch stretch{edge, from, to};
     for (uint32_t i = 0; i < leaf.count; ++i) {
         if (w.seg_places[i] != where)
             continue;
@@ -406,8 +425,8 @@ bool cut_edge(const Builder& b, LeafWork& w, const TreeLeaf& leaf, const ExactPo
             continue;
         }
         const auto span =
-            span_of(exact_end(b, seg, true, w.inner[i] & 1, edge, from, to),
-                    exact_end(b, seg, false, w.inner[i] & 2, edge, from, to), edge, from, to);
+            span_of(exact_end(b, seg, true, w.inner[i] & 1, stretch),
+                    exact_end(b, seg, false, w.inner[i] & 2, stretch), edge, from, to);
         if (!span)
             return false;
         auto [start, end] = *span;
@@ -588,9 +607,10 @@ bool build_flat_loop(Builder& b, LeafWork& w, uint32_t leaf_index, const TreeLin
             continue;
         const ExactPoint near1 = nearest_split(seg.x1, seg.y1);
         const ExactPoint near2 = nearest_split(seg.x2, seg.y2);
-        const auto span = span_of(exact_end(b, seg, true, w.inner[i] & 1, edge, near1, near1),
-                                  exact_end(b, seg, false, w.inner[i] & 2, edge, near2, near2),
-                                  edge, near1, near2);
+        EdgeStretch at1{edge, near1, near1}, at2{edge, near2, near2};
+        const auto span =
+            span_of(exact_end(b, seg, true, w.inner[i] & 1, at1),
+                    exact_end(b, seg, false, w.inner[i] & 2, at2), edge, near1, near2);
         if (!span)
             return false;
         if (span->first != span->second)
