@@ -984,7 +984,7 @@ void split_at_corners(Builder& b) {
     // corner noted i-th in on_place is the slot_of[i]-th of its place's.
     std::vector<uint32_t> place_start(b.places.size() + 1), corners_on(b.places.size()), along;
     std::vector<uint32_t> slot_of;
-    std::vector<uint64_t> by_place; // each corner above the index it was noted at
+    std::vector<uint64_t> by_place; // each corner, in the high half, beside where it was noted
     auto settle = [&] {
         std::fill(place_start.begin(), place_start.end(), 0);
         for (const auto& [where, corner] : on_place)
@@ -1038,7 +1038,7 @@ void split_at_corners(Builder& b) {
         return std::size_t(std::clamp((y - min_y) / kCell, 0.0, double(rows - 1)));
     };
     // The corners by cell, counted first: cell c holds in_cell[cell_start[c] .. cell_start[c+1]),
-    // each with its place, so that a walk through a cell reads one stretch of memory.
+    // each with its position, so that a walk through a cell reads one stretch of memory.
     struct InCell {
         double x, y;
         uint32_t corner;
