@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -62,20 +63,14 @@ void open_maps(Maps& m) {
     lumps.insert(lumps.end(), {{"MAP07", ""}, {"PLAYPAL", std::string(768, '\0')}});
     std::string wad = build_wad(lumps);
     // MAP03's THINGS says it holds a negative number of bytes.
-    const auto read32 = [&](std::size_t at) {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = v << 8 | uint8_t(wad[at + std::size_t(i)]);
-        return v;
+    auto named = [](const std::string& name) {
+        return [name](const TestLump& lump) { return lump.name == name; };
     };
-    bool in_map03 = false;
-    for (uint32_t k = 0; k < read32(4); ++k) {
-        const std::size_t entry = read32(8) + 16 * std::size_t(k);
-        const std::string name = wad.substr(entry + 8, 8).c_str();
-        in_map03 = name == "MAP03" || (in_map03 && name != "MAP04");
-        if (in_map03 && name == "THINGS")
-            wad.replace(entry + 4, 4, std::string("\0\0\0\xF0", 4));
-    }
+    const auto things = std::find_if(std::find_if(lumps.begin(), lumps.end(), named("MAP03")),
+                                     lumps.end(), named("THINGS"));
+    const std::size_t things_entry =
+        std::size_t(parse_wad(wad).directory_offset) + 16 * std::size_t(things - lumps.begin());
+    wad.replace(things_entry + 4, 4, le32(-0x10000000));
     write_file(m.dir.file("maps.wad"), wad);
     ASSERT_TRUE(open_input(m.in, m.dir.file("maps.wad")));
     Console console;
